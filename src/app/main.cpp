@@ -1,0 +1,27 @@
+#include <cstdio>
+#include <string>
+
+#include "app/options.h"
+#include "app/session.h"
+#include "app/windowed.h"
+
+int main(int argc, char** argv) {
+  tressidor::Options options;
+  std::string error;
+  if (!tressidor::parseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "tressidor: %s\n%s", error.c_str(), tressidor::usageText().c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(tressidor::usageText().c_str(), stdout);
+    return 0;
+  }
+  if (!options.headless) return tressidor::runWindowed(options);
+  tressidor::Session session(options);
+  int status = 0;
+  if (!session.start(error, status)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return status;
+  }
+  return session.runHeadless();
+}

@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+#include "engine/core/world.h"
+#include "engine/input/scripted_input.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/preferences.h"
+
+namespace tressidor {
+
+// One run of the game: the world with its systems and services, the first
+// scene, the script and the trace. The headless loop, the window loop and
+// the scenario tests all drive a Session.
+class Session {
+ public:
+  explicit Session(Options options);
+  ~Session();
+
+  // Registers types, opens the preferences, reads the script and builds the
+  // first scene. False with a message (and the exit status to use) on failure.
+  bool start(std::string& error, int& exitStatus);
+
+  // Runs one frame of `dt` real seconds and writes its trace line.
+  void step(float dt);
+  // Headless loop: fixed frame time until a stop condition. Returns the exit status.
+  int runHeadless();
+  bool shouldStop() const;
+
+  te::World& world() { return *world_; }
+  te::Platform& platform() { return platform_; }
+  te::Preferences& prefs() { return *prefs_; }
+  const Options& options() const { return options_; }
+  te::ScriptedInput* script() { return script_.get(); }
+  // The last trace line (also when no trace file is written).
+  const std::string& lastTrace() const { return lastTrace_; }
+  std::string traceLine();
+  int64_t framesRun() const { return framesRun_; }
+  double secondsRun() const { return secondsRun_; }
+
+  // The scene a run starts in when no --scene is given.
+  static std::string defaultStartScene();
+  // Registers the scenes that stand in for others (the sandbox as stage 1).
+  static void registerStandIns(te::SceneManager& scenes);
+
+ private:
+  Options options_;
+  std::unique_ptr<te::World> world_;
+  std::unique_ptr<te::Preferences> prefs_;
+  te::Platform platform_;
+  std::unique_ptr<te::ScriptedInput> script_;
+  std::FILE* trace_ = nullptr;
+  std::string lastTrace_;
+  int64_t framesRun_ = 0;
+  double secondsRun_ = 0;
+};
+
+}  // namespace tressidor

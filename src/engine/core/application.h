@@ -1,0 +1,24 @@
+#pragma once
+
+namespace te {
+
+// Quality settings the renderer reads every frame.
+struct QualitySettings {
+  int pixelLightCount = 4;    // point lights shaded per pixel
+  int anisotropicFiltering = 1;  // 0 off, 1 per texture, 2 forced on
+  int antiAliasing = 0;       // 0 off, 2/4/8 samples
+  int blendWeights = 4;       // joints blended per skinned vertex: 1, 2 or 4
+};
+
+// The running application: what the game may ask of the process and window.
+struct Application {
+  bool quitRequested = false;
+  bool fullScreen = false;
+  int targetFrameRate = -1;   // -1: the platform default (display rate)
+  float listenerVolume = 1.0f;  // global audio volume, 0..1
+  QualitySettings quality;
+
+  void quit() { quitRequested = true; }
+};
+
+}  // namespace te

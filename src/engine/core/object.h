@@ -1,0 +1,140 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace te {
+
+class World;
+
+// A scene object: name, tag, active flag, transform and components.
+class Object {
+ public:
+  explicit Object(std::string name = "Object");
+  ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  std::string name;
+  std::string tag = "Untagged";
+
+  World* world() const { return world_; }
+
+  // --- hierarchy ---
+  Object* parent() const { return parent_; }
+  const std::vector<Object*>& children() const { return children_; }
+  // Re-parents; by default the world pose is kept. nullptr makes a root.
+  void setParent(Object* parent, bool keepWorldPose = true);
+  Object* child(std::string_view name) const;
+  // Descends by '/'-separated child names: "boneco/mao".
+  Object* findDescendant(std::string_view path) const;
+  std::string path() const;
+  Object* root();
+
+  // --- activation ---
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void setActive(bool on);
+
+  // --- transform (local values are relative to the parent) ---
+  Vec3 localPosition() const { return localPos_; }
+  Quat localRotation() const { return localRot_; }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalPosition(Vec3 p);
+  void setLocalRotation(Quat q);
+  void setLocalScale(Vec3 s);
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossyScale() const;
+  void setPosition(Vec3 p);
+  void setRotation(Quat q);
+
+  // The object's local axes in world space.
+  Vec3 right() const { return transformDirection(Vec3(1, 0, 0)); }
+  Vec3 up() const { return transformDirection(Vec3(0, 1, 0)); }
+  Vec3 forward() const { return transformDirection(Vec3(0, 0, 1)); }
+  Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
+  Vec3 transformPoint(Vec3 local) const;
+  Vec3 inverseTransformPoint(Vec3 world) const;
+  Mat4 worldMatrix() const;
+
+  // Rotates by Euler angles (degrees) about the object's own axes.
+  void rotate(Vec3 degrees);
+
+  // Counts writes to this object's transform; the physics layer uses it to
+  // notice game code moving an object.
+  uint64_t transformVersion() const { return transformVersion_; }
+
+  // --- components ---
+  template <class T, class... Args>
+  T& add(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    attach(std::move(c));
+    return ref;
+  }
+  Component& attach(std::unique_ptr<Component> c);
+  template <class T>
+  T* get() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> getAll() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  // Nearest component of type T on this object or one of its parents.
+  template <class T>
+  T* getInParents() const {
+    for (const Object* o = this; o; o = o->parent_)
+      if (T* t = o->get<T>()) return t;
+    return nullptr;
+  }
+  Component* getByTypeName(std::string_view typeName) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Keeps this root object alive across scene loads. Calling it again has no effect.
+  void dontDestroyOnLoad() { survives_ = true; }
+  bool survivesLoads() const { return survives_; }
+
+ private:
+  friend class World;
+  friend class Component;
+  void touchTransform();
+  void refreshLive();  // recomputes the live state of components in this subtree
+
+  World* world_ = nullptr;
+  Object* parent_ = nullptr;
+  std::vector<Object*> children_;
+  bool active_ = true;
+  bool survives_ = false;
+  bool destroyed_ = false;
+  Vec3 localPos_{0.f};
+  Quat localRot_{1, 0, 0, 0};
+  Vec3 localScale_{1.f};
+  uint64_t transformVersion_ = 0;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Null-safe helpers for references the scene data may leave empty.
+inline void activate(Object* o) {
+  if (o) o->setActive(true);
+}
+inline void deactivate(Object* o) {
+  if (o) o->setActive(false);
+}
+inline void setActive(Object* o, bool on) {
+  if (o) o->setActive(on);
+}
+inline bool isActive(const Object* o) { return o && o->activeInHierarchy(); }
+
+}  // namespace te

@@ -1,0 +1,293 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+
+#include "engine/platform/platform.h"
+#include "engine/platform/preferences.h"
+#include "engine/scene/loader.h"
+#include "engine/scene/registry.h"
+
+namespace te {
+
+World::World()
+    : registry_(&Registry::global()),
+      defaultPrefs_(std::make_unique<MemoryPreferences>()),
+      defaultPlatform_(std::make_unique<Platform>()) {
+  prefs_ = defaultPrefs_.get();
+  platform_ = defaultPlatform_.get();
+}
+
+World::~World() {
+  // Components leave the world before anything is deleted, so that parts can
+  // unregister from their systems while those still exist.
+  std::vector<Object*> all;
+  for (auto& o : objects_) all.push_back(o.get());
+  destroyNow(all);
+  systems_.clear();
+}
+
+Object& World::create(std::string name, Object* parent) {
+  auto o = std::make_unique<Object>(std::move(name));
+  Object& ref = *o;
+  o->world_ = this;
+  objects_.push_back(std::move(o));
+  if (parent) ref.setParent(parent, false);
+  ref.refreshLive();
+  return ref;
+}
+
+void World::adopt(std::vector<std::unique_ptr<Object>> objs) {
+  std::vector<Object*> added;
+  for (auto& o : objs) {
+    o->world_ = this;
+    for (auto& c : o->components_) components_.push_back(c.get());
+    added.push_back(o.get());
+    objects_.push_back(std::move(o));
+  }
+  for (Object* o : added)
+    for (auto& c : o->components_) c->onLoaded();
+  for (Object* o : added)
+    if (!o->parent_) o->refreshLive();
+}
+
+void World::destroy(Object* o) {
+  if (!o || o->destroyed_) return;
+  pendingDestroy_.push_back(o);
+}
+
+std::vector<Object*> World::roots() const {
+  std::vector<Object*> r;
+  for (auto& o : objects_)
+    if (!o->parent_) r.push_back(o.get());
+  return r;
+}
+
+Object* World::find(std::string_view path) const {
+  size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  for (auto& o : objects_) {
+    if (o->parent_ || o->name != head) continue;
+    if (slash == std::string_view::npos) return o.get();
+    if (Object* d = o->findDescendant(path.substr(slash + 1))) return d;
+  }
+  return nullptr;
+}
+
+Object* World::findWithTag(std::string_view tag) const {
+  for (auto& o : objects_)
+    if (o->tag == tag) return o.get();
+  return nullptr;
+}
+
+bool World::contains(const Object* o) const {
+  for (auto& p : objects_)
+    if (p.get() == o) return true;
+  return false;
+}
+
+void World::componentLiveChanged(Component& c, bool live) {
+  c.live_ = live;
+  if (live) {
+    if (!c.started_ && !c.pendingStart_) {
+      c.pendingStart_ = true;
+      pendingStart_.push_back(&c);
+    }
+    c.onEnable();
+  } else {
+    c.onDisable();
+  }
+}
+
+void World::runPendingStarts() {
+  // Starting may activate further objects; they start in this same pass.
+  while (!pendingStart_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(pendingStart_);
+    for (Component* c : batch) {
+      c->pendingStart_ = false;
+      if (c->started_) continue;
+      if (!c->live_) continue;  // will be queued again when it goes live
+      c->started_ = true;
+      c->start();
+    }
+  }
+}
+
+void World::forEachLive(const std::function<void(Component&)>& fn) {
+  size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c->live_ && c->started_) fn(*c);
+  }
+}
+
+void World::frame(float realDt) {
+  if (realDt < 0) realDt = 0;
+  time_.unscaledDt = std::min(realDt, Time::kMaxFrameDt);
+  time_.frameDt = time_.unscaledDt * time_.timeScale;
+  time_.inFixedStep = false;
+  scenes_.frame_ = time_.frame;
+
+  // 1. Input.
+  input_.beginFrame();
+  if (inputBackend_) inputBackend_->poll(input_, time_.unscaledSinceStart, time_.frame);
+
+  // 2. Start-ups.
+  runPendingStarts();
+
+  // 3. Physics steps at the fixed interval.
+  accumulator_ += double(time_.frameDt);
+  const double fixed = double(time_.fixedInterval);
+  while (time_.frameDt > 0 && accumulator_ + 1e-7 >= fixed) {
+    accumulator_ -= fixed;
+    time_.inFixedStep = true;
+    runPendingStarts();
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = components_[i];
+      if (c->live_ && c->started_) c->fixedUpdate();
+    }
+    for (auto& s : systems_) s->fixedStep(*this, time_.fixedInterval);
+    time_.inFixedStep = false;
+  }
+  if (accumulator_ < 0) accumulator_ = 0;
+
+  // 4. Frame updates, then late updates.
+  runPendingStarts();
+  {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = components_[i];
+      if (c->live_ && c->started_) c->update();
+    }
+  }
+  for (auto& s : systems_) s->afterUpdate(*this);
+  runPendingStarts();
+  {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = components_[i];
+      if (c->live_ && c->started_) c->lateUpdate();
+    }
+  }
+  for (auto& s : systems_) s->afterLateUpdate(*this);
+
+  // 5. Output.
+  for (auto& s : systems_) s->render(*this);
+
+  time_.sinceStart += time_.frameDt;
+  time_.unscaledSinceStart += time_.unscaledDt;
+
+  // Objects destroyed during the frame.
+  if (!pendingDestroy_.empty()) {
+    std::vector<Object*> doomed;
+    std::unordered_set<Object*> seen;
+    std::vector<Object*> stack(pendingDestroy_.begin(), pendingDestroy_.end());
+    pendingDestroy_.clear();
+    while (!stack.empty()) {
+      Object* o = stack.back();
+      stack.pop_back();
+      if (!seen.insert(o).second) continue;
+      doomed.push_back(o);
+      for (Object* c : o->children_) stack.push_back(c);
+    }
+    destroyNow(doomed);
+  }
+
+  // 6. Scene load requested during the frame.
+  if (auto pending = scenes_.takePending(time_.frame)) {
+    std::string error;
+    if (!loadSceneNow(*pending, error))
+      std::fprintf(stderr, "tressidor: %s; staying in '%s'\n", error.c_str(), scenes_.currentName().c_str());
+  }
+  ++time_.frame;
+}
+
+void World::clearReferencesTo(const std::vector<Object*>& doomed) {
+  if (!registry_) return;
+  std::unordered_set<const Object*> gone(doomed.begin(), doomed.end());
+  for (auto& o : objects_) {
+    if (gone.count(o.get())) continue;
+    for (auto& c : o->components_) registry_->clearReferences(*c, gone);
+  }
+}
+
+void World::destroyNow(const std::vector<Object*>& doomed) {
+  if (doomed.empty()) return;
+  std::unordered_set<Object*> gone(doomed.begin(), doomed.end());
+  // Take them out of the live set first (children first).
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+    Object* o = *it;
+    o->destroyed_ = true;
+    for (auto& c : o->components_)
+      if (c->live_) componentLiveChanged(*c, false);
+  }
+  for (auto& s : systems_) s->objectsDestroyed(*this, doomed);
+  clearReferencesTo(doomed);
+  // Detach survivors parented under doomed objects, and doomed objects from survivors.
+  for (Object* o : doomed) {
+    if (o->parent_ && !gone.count(o->parent_)) {
+      auto& sib = o->parent_->children_;
+      sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+      o->parent_ = nullptr;
+    }
+  }
+  components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                   [&](Component* c) { return gone.count(&c->object()); }),
+                    components_.end());
+  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                     [&](Component* c) { return gone.count(&c->object()); }),
+                      pendingStart_.end());
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                [&](const std::unique_ptr<Object>& o) { return gone.count(o.get()); }),
+                 objects_.end());
+}
+
+bool World::loadSceneNow(const SceneSource& source, std::string& error) {
+  SceneBuild build;
+  if (!buildScene(source, *registry_, build, error)) return false;
+  for (auto& s : systems_) {
+    std::string serr;
+    if (!s->applySceneSettings(*this, build.settings, serr)) {
+      error = source.path + ":" + std::to_string(build.settings.line) + ": settings: " + serr;
+      return false;
+    }
+  }
+  // Everything not marked to survive goes.
+  std::vector<Object*> doomed;
+  for (auto& o : objects_) {
+    Object* r = o.get();
+    while (r->parent_) r = r->parent_;
+    if (!r->survives_) doomed.push_back(o.get());
+  }
+  std::vector<Object*> ordered;  // parents before children
+  {
+    std::unordered_set<Object*> set(doomed.begin(), doomed.end());
+    std::unordered_set<Object*> placed;
+    std::function<void(Object*)> visit = [&](Object* o) {
+      if (placed.count(o)) return;
+      if (o->parent_ && set.count(o->parent_)) visit(o->parent_);
+      placed.insert(o);
+      ordered.push_back(o);
+    };
+    for (Object* o : doomed) visit(o);
+  }
+  destroyNow(ordered);
+  std::vector<Object*> survivors;
+  for (auto& o : objects_) survivors.push_back(o.get());
+  accumulator_ = 0;
+  scenes_.setCurrent(source, time_.frame);
+  std::vector<Object*> added;
+  for (auto& o : build.objects) added.push_back(o.get());
+  adopt(std::move(build.objects));
+  int index = source.index;
+  for (Object* o : survivors)
+    for (auto& c : o->components_) c->onLevelLoaded(index);
+  for (Object* o : added)
+    for (auto& c : o->components_) c->onLevelLoaded(index);
+  return true;
+}
+
+}  // namespace te

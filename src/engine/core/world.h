@@ -1,0 +1,117 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/application.h"
+#include "engine/core/object.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/system.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+
+namespace te {
+
+class Preferences;
+class Platform;
+class Registry;
+
+// The running game world: objects, time, input, systems and services.
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  InputState& input() { return input_; }
+  const InputState& input() const { return input_; }
+  Application& app() { return app_; }
+  SceneManager& scenes() { return scenes_; }
+  Registry& registry() { return *registry_; }
+  void setRegistry(Registry* r) { registry_ = r; }
+
+  Preferences& prefs() { return *prefs_; }
+  void setPreferences(Preferences* p) { prefs_ = p; }
+  Platform& platform() { return *platform_; }
+  void setPlatform(Platform* p) { platform_ = p; }
+
+  void setInputBackend(InputBackend* b) { inputBackend_ = b; }
+
+  // --- systems ---
+  template <class T>
+  T& addSystem(std::unique_ptr<T> s) {
+    T& ref = *s;
+    systemIndex_[std::type_index(typeid(T))] = s.get();
+    systems_.push_back(std::move(s));
+    return ref;
+  }
+  template <class T>
+  T* system() const {
+    auto it = systemIndex_.find(std::type_index(typeid(T)));
+    return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+  const std::vector<std::unique_ptr<System>>& systems() const { return systems_; }
+
+  // --- objects ---
+  // Creates a live root object (or child of `parent`) at once.
+  Object& create(std::string name, Object* parent = nullptr);
+  // Takes over objects built elsewhere (by the scene loader) and brings
+  // them to life. Parents must come before their children.
+  void adopt(std::vector<std::unique_ptr<Object>> objects);
+  // Destroys the object and its children at the end of the frame.
+  void destroy(Object* o);
+  std::vector<Object*> roots() const;
+  const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
+  // Finds by path from a root: "Player/boneco/mao". First match in scene order.
+  Object* find(std::string_view path) const;
+  Object* findWithTag(std::string_view tag) const;
+  bool contains(const Object* o) const;
+
+  // --- the frame ---
+  // Runs one frame of `realDt` seconds in the order the engine guarantees:
+  // input, start-ups, physics steps, updates, late updates, render, scene load.
+  void frame(float realDt);
+  // Scene load now (outside a frame): used at launch. Returns false with
+  // the reason in `error` when the scene cannot be built; nothing changes then.
+  bool loadSceneNow(const SceneSource& source, std::string& error);
+
+  // Calls `fn` for every live, started component (a stable snapshot).
+  void forEachLive(const std::function<void(Component&)>& fn);
+
+  // Phases, exposed for tests that want to drive one step at a time.
+  void runPendingStarts();
+
+ private:
+  friend class Object;
+  friend class Component;
+  void componentLiveChanged(Component& c, bool live);
+  void destroyNow(const std::vector<Object*>& doomed);
+  void clearReferencesTo(const std::vector<Object*>& doomed);
+
+  Time time_;
+  InputState input_;
+  Application app_;
+  SceneManager scenes_;
+  Registry* registry_ = nullptr;
+  Preferences* prefs_ = nullptr;
+  Platform* platform_ = nullptr;
+  InputBackend* inputBackend_ = nullptr;
+  std::vector<std::unique_ptr<System>> systems_;
+  std::unordered_map<std::type_index, System*> systemIndex_;
+  std::vector<std::unique_ptr<Object>> objects_;
+  std::vector<Component*> components_;  // every component, creation order
+  std::vector<Component*> pendingStart_;
+  std::vector<Object*> pendingDestroy_;
+  double accumulator_ = 0;
+  std::unique_ptr<Preferences> defaultPrefs_;
+  std::unique_ptr<Platform> defaultPlatform_;
+};
+
+}  // namespace te

@@ -1,0 +1,190 @@
+#include "engine/input/scripted_input.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace te {
+
+namespace {
+
+bool number(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtod(s.c_str(), &end);
+  return errno == 0 && *end == '\0' && std::isfinite(out);
+}
+
+bool integer(const std::string& s, int& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(s.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < -1000000 || v > 1000000) return false;
+  out = int(v);
+  return true;
+}
+
+}  // namespace
+
+bool parseScript(const std::string& text, const std::string& file, std::vector<ScriptEvent>& out, std::string& error) {
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  std::vector<ScriptEvent> events;
+  double lastTime = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    size_t hash = raw.find('#');
+    if (hash != std::string::npos) raw.resize(hash);
+    std::istringstream ls(raw);
+    std::vector<std::string> w;
+    for (std::string t; ls >> t;) w.push_back(t);
+    if (w.empty()) continue;
+    auto bad = [&](const std::string& what) {
+      error = file + ":" + std::to_string(lineNo) + ": " + what;
+      return false;
+    };
+    ScriptEvent e;
+    e.line = lineNo;
+    if (!number(w[0], e.time) || e.time < 0) return bad("expected a time in seconds, found '" + w[0] + "'");
+    if (e.time < lastTime) return bad("times must not go backwards");
+    lastTime = e.time;
+    if (w.size() < 2) return bad("expected a verb after the time");
+    const std::string& verb = w[1];
+    auto needArgs = [&](size_t n, const char* usage) -> bool {
+      if (w.size() != n + 2) return bad(std::string("usage: <seconds> ") + usage);
+      return true;
+    };
+    auto point = [&](size_t i, Vec2& p) -> bool {
+      double x, y;
+      if (!number(w[i], x) || !number(w[i + 1], y)) return bad("expected a screen point X Y");
+      p = Vec2(float(x), float(y));
+      return true;
+    };
+    if (verb == "hold" || verb == "release" || verb == "press") {
+      if (!needArgs(1, (verb + " KEY").c_str())) return false;
+      if (!keyFromName(w[2], e.key)) return bad("unknown key '" + w[2] + "'");
+      e.verb = verb == "hold" ? ScriptEvent::Verb::Hold
+               : verb == "release" ? ScriptEvent::Verb::Release
+                                   : ScriptEvent::Verb::Press;
+    } else if (verb == "touch") {
+      if (w.size() < 4) return bad("usage: <seconds> touch ID down|move X Y, or touch ID up");
+      if (!integer(w[2], e.touchId)) return bad("expected a touch id, found '" + w[2] + "'");
+      if (w[3] == "down" || w[3] == "move") {
+        if (!needArgs(4, "touch ID down|move X Y")) return false;
+        if (!point(4, e.point)) return false;
+        e.verb = w[3] == "down" ? ScriptEvent::Verb::TouchDown : ScriptEvent::Verb::TouchMove;
+      } else if (w[3] == "up") {
+        if (!needArgs(2, "touch ID up")) return false;
+        e.verb = ScriptEvent::Verb::TouchUp;
+      } else {
+        return bad("a touch goes down, move or up");
+      }
+    } else if (verb == "pointer" || verb == "click") {
+      if (!needArgs(2, (verb + " X Y").c_str())) return false;
+      if (!point(2, e.point)) return false;
+      e.verb = verb == "pointer" ? ScriptEvent::Verb::Pointer : ScriptEvent::Verb::Click;
+    } else if (verb == "call") {
+      if (w.size() != 5 && w.size() != 6) return bad("usage: <seconds> call OBJECT COMPONENT HANDLER [ARG]");
+      e.verb = ScriptEvent::Verb::Call;
+      e.call = {w[2], w[3], w[4], w.size() == 6 ? w[5] : "", lineNo};
+    } else if (verb == "quit") {
+      if (!needArgs(0, "quit")) return false;
+      e.verb = ScriptEvent::Verb::Quit;
+    } else {
+      return bad("unknown verb '" + verb + "'");
+    }
+    events.push_back(std::move(e));
+  }
+  out = std::move(events);
+  return true;
+}
+
+ScriptedInput::ScriptedInput(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+
+void ScriptedInput::setEvents(std::vector<ScriptEvent> events) {
+  events_ = std::move(events);
+  next_ = 0;
+}
+
+void ScriptedInput::poll(InputState& st, double time, uint64_t) {
+  bool pressedNow[int(Key::Count)] = {};
+  bool releasedNow[int(Key::Count)] = {};
+  // A click's button goes up one frame after it went down.
+  if (clickPending_) {
+    clickPending_ = false;
+    touches_.erase(-1);
+    st.pointerReleased = true;
+    st.taps.push_back(pointer_);
+  }
+  std::vector<int> ended;
+  while (next_ < events_.size() && events_[next_].time <= time + 1e-9) {
+    const ScriptEvent& e = events_[next_++];
+    switch (e.verb) {
+      case ScriptEvent::Verb::Hold:
+        if (!held_[int(e.key)]) pressedNow[int(e.key)] = true;
+        held_[int(e.key)] = true;
+        break;
+      case ScriptEvent::Verb::Release:
+        if (held_[int(e.key)]) releasedNow[int(e.key)] = true;
+        held_[int(e.key)] = false;
+        break;
+      case ScriptEvent::Verb::Press:
+        pressedNow[int(e.key)] = true;
+        break;
+      case ScriptEvent::Verb::TouchDown:
+        touches_[e.touchId] = e.point;
+        touchBegan_[e.touchId] = true;
+        break;
+      case ScriptEvent::Verb::TouchMove:
+        if (touches_.count(e.touchId)) touches_[e.touchId] = e.point;
+        break;
+      case ScriptEvent::Verb::TouchUp:
+        if (touches_.count(e.touchId)) {
+          st.taps.push_back(touches_[e.touchId]);
+          touches_.erase(e.touchId);
+        }
+        break;
+      case ScriptEvent::Verb::Pointer:
+        pointer_ = e.point;
+        break;
+      case ScriptEvent::Verb::Click:
+        pointer_ = e.point;
+        touches_[-1] = e.point;  // the mouse button also counts as a touch
+        touchBegan_[-1] = true;
+        clickPending_ = true;
+        break;
+      case ScriptEvent::Verb::Call:
+        if (onCall) onCall(e.call);
+        break;
+      case ScriptEvent::Verb::Quit:
+        quit_ = true;
+        break;
+    }
+  }
+  for (int k = 0; k < int(Key::Count); ++k) {
+    // A "press" holds the key for this frame only.
+    st.pressed[k] = pressedNow[k];
+    st.released[k] = releasedNow[k];
+    st.held[k] = held_[k] || pressedNow[k];
+  }
+  st.touches.clear();
+  for (auto& [id, p] : touches_) {
+    Touch t;
+    t.id = id;
+    t.position = p;
+    t.phase = touchBegan_[id] ? Touch::Phase::Began : Touch::Phase::Stationary;
+    touchBegan_[id] = false;
+    st.touches.push_back(t);
+  }
+  st.pointer = pointer_;
+  st.pointerDown = clickPending_;
+  st.screenWidth = screenWidth;
+  st.screenHeight = screenHeight;
+  if (quit_) st.quitRequested = true;
+}
+
+}  // namespace te

@@ -1,0 +1,62 @@
+#pragma once
+// Timed input read from a script, for headless runs and scenario tests.
+//
+//   <seconds> <verb> <args>      # comment
+//   0.5 hold D | release D | press Space
+//   1.0 touch 1 down 100 80 | touch 1 move 120 80 | touch 1 up
+//   1.2 pointer 640 360 | click 640 360
+//   2.0 call Player Jogador Apertabotao [ARG]
+//   9.0 quit
+//
+// Each line applies at the first frame that starts at or after its time
+// (unscaled seconds since launch). Screen points are pixels from the bottom-left.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/input/input.h"
+
+namespace te {
+
+struct ScriptCall {
+  std::string object, component, handler, argument;
+  int line = 0;
+};
+
+struct ScriptEvent {
+  enum class Verb { Hold, Release, Press, TouchDown, TouchMove, TouchUp, Pointer, Click, Call, Quit };
+  double time = 0;
+  Verb verb = Verb::Hold;
+  Key key = Key::A;
+  int touchId = 0;
+  Vec2 point{0.f};
+  ScriptCall call;
+  int line = 0;
+};
+
+// Parses a script. On failure returns false with "file:line: what is wrong".
+bool parseScript(const std::string& text, const std::string& file, std::vector<ScriptEvent>& out, std::string& error);
+
+class ScriptedInput : public InputBackend {
+ public:
+  explicit ScriptedInput(std::vector<ScriptEvent> events = {});
+  void setEvents(std::vector<ScriptEvent> events);
+  void poll(InputState& state, double time, uint64_t frame) override;
+  // Receives the script's "call" lines when they fall due.
+  std::function<void(const ScriptCall&)> onCall;
+  bool finished() const { return next_ >= events_.size(); }
+  float screenWidth = 1280, screenHeight = 720;
+
+ private:
+  std::vector<ScriptEvent> events_;
+  size_t next_ = 0;
+  bool held_[int(Key::Count)] = {};
+  std::map<int, Vec2> touches_;
+  std::map<int, bool> touchBegan_;
+  Vec2 pointer_{0.f};
+  bool clickPending_ = false;  // pointer button down since the last frame
+  bool quit_ = false;
+};
+
+}  // namespace te

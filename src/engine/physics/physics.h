@@ -1,0 +1,150 @@
+#pragma once
+// Rigid bodies, colliders, ray casts and contacts. Game code uses only this
+// header; the world behind it runs on Bullet.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/system.h"
+
+namespace te {
+
+class Object;
+class RigidBody;
+
+// Movement constraints of a rigid body.
+struct Constraints {
+  bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
+  bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
+  static Constraints none() { return {}; }
+  static Constraints frozenRotation() { return {false, false, false, true, true, true}; }
+  bool operator==(const Constraints&) const = default;
+};
+
+class RigidBody : public Component {
+ public:
+  // Scene data.
+  float mass = 1.0f;
+  bool isKinematic = false;
+  bool useGravity = true;
+  float drag = 0.0f;
+  float angularDrag = 0.05f;
+  float friction = 0.6f;
+  float bounciness = 0.0f;
+  bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
+  bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
+
+  RigidBody();
+  ~RigidBody() override;
+
+  Vec3 velocity() const;
+  void setVelocity(Vec3 v);
+  Vec3 angularVelocity() const;
+  void setAngularVelocity(Vec3 v);
+  bool kinematic() const { return isKinematic; }
+  void setKinematic(bool on);
+  bool gravity() const { return useGravity; }
+  void setGravity(bool on);
+  void setMass(float m);
+  Constraints constraints() const;
+  void setConstraints(const Constraints& c);
+  // Continuous force (newtons) applied over the next physics step.
+  void addForce(Vec3 force);
+  // Kinematic body: sweeps to `p` during the next step, pushing what it meets.
+  // Dynamic body: placed at `p` for the next step, keeping its velocity.
+  void movePosition(Vec3 p);
+
+  void onEnable() override;
+  void onDisable() override;
+
+  struct Impl;
+  Impl* impl() const { return impl_.get(); }
+
+ private:
+  friend class PhysicsWorld;
+  std::unique_ptr<Impl> impl_;
+};
+
+class Collider : public Component {
+ public:
+  Vec3 center{0.f};
+  bool isTrigger = false;
+  // The enable flag is the component's own enabled(): a disabled collider
+  // takes part in nothing.
+  Collider();
+  ~Collider() override;
+  void onEnable() override;
+  void onDisable() override;
+  // The rigid body this collider belongs to: the nearest one up the hierarchy.
+  RigidBody* attachedBody() const;
+  struct Impl;
+  Impl* impl() const { return impl_.get(); }
+
+ protected:
+  void shapeChanged();
+
+ private:
+  friend class PhysicsWorld;
+  std::unique_ptr<Impl> impl_;
+};
+
+class BoxCollider : public Collider {
+ public:
+  Vec3 size{1.f};
+  void setSize(Vec3 s) {
+    size = s;
+    shapeChanged();
+  }
+};
+
+class CapsuleCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  float height = 2.0f;   // total, including both caps
+  int32_t direction = 1; // axis: 0 x, 1 y, 2 z
+};
+
+class SphereCollider : public Collider {
+ public:
+  float radius = 0.5f;
+};
+
+struct RayHit {
+  Object* object = nullptr;   // the collider's object
+  std::string tag;
+  Vec3 point{0.f};
+  Vec3 normal{0.f};
+  float distance = 0;
+};
+
+// The physics world of a game world: a System stepped at the fixed interval.
+class PhysicsWorld : public System {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+
+  Vec3 gravity() const;
+  void setGravity(Vec3 g);
+
+  // Nearest hit along the ray, or nothing. Ignores disabled colliders,
+  // inactive objects and every collider that contains the origin; hits triggers.
+  std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float length) const;
+  bool raycastAny(Vec3 origin, Vec3 direction, float length) const { return raycast(origin, direction, length).has_value(); }
+
+  void fixedStep(World& w, float dt) override;
+  bool applySceneSettings(World& w, const JsonValue& settings, std::string& error) override;
+  void objectsDestroyed(World& w, const std::vector<Object*>& objects) override;
+
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// The physics world of the component's world (nullptr when it has none).
+PhysicsWorld* physicsOf(const Component& c);
+
+}  // namespace te

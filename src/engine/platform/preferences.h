@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace te {
+
+// A store of 32-bit integers by string key. Reading an absent key gives 0.
+class Preferences {
+ public:
+  virtual ~Preferences() = default;
+  virtual int32_t getInt(const std::string& key) const = 0;
+  virtual void setInt(const std::string& key, int32_t value) = 0;
+};
+
+// Kept in memory only (tests, and the fallback when no file can be written).
+class MemoryPreferences : public Preferences {
+ public:
+  int32_t getInt(const std::string& key) const override;
+  void setInt(const std::string& key, int32_t value) override { values_[key] = value; }
+  const std::map<std::string, int32_t>& values() const { return values_; }
+
+ protected:
+  std::map<std::string, int32_t> values_;
+};
+
+// Kept in a file. Every write reaches the disk at once and atomically: the
+// whole store goes to a temporary file in the same folder, is flushed, and
+// replaces the old file by rename, so a crash leaves the old or the new file.
+// A missing, empty, corrupt or foreign file reads as empty.
+class FilePreferences : public MemoryPreferences {
+ public:
+  explicit FilePreferences(std::string path);
+  void setInt(const std::string& key, int32_t value) override;
+  const std::string& path() const { return path_; }
+  // False when the last write could not reach the disk (the value is kept in memory).
+  bool lastWriteOk() const { return lastWriteOk_; }
+  void reload();
+
+  // Parses file contents; false for anything that is not a store of ours.
+  static bool parse(const std::string& text, std::map<std::string, int32_t>& out);
+  static std::string serialize(const std::map<std::string, int32_t>& values);
+
+ private:
+  std::string path_;
+  bool lastWriteOk_ = true;
+};
+
+// Where the preferences file lives: `dataDir` when given, else
+// $XDG_DATA_HOME/tressidor, else ~/.local/share/tressidor.
+std::string preferencesFolder(const std::string& dataDir);
+// Creates the folder (and its parents) when missing.
+bool ensureFolder(const std::string& folder);
+
+}  // namespace te

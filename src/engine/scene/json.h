@@ -1,0 +1,50 @@
+#pragma once
+// A small JSON reader for scene data: comments allowed (// and /* */),
+// trailing commas allowed, every value remembers the line it starts on so
+// that scene errors can name their place.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace te {
+
+class JsonValue {
+ public:
+  enum class Type { Null, Bool, Number, String, Array, Object };
+
+  Type type = Type::Null;
+  int line = 0;
+  bool boolean = false;
+  double number = 0;
+  bool integral = false;  // written without fraction or exponent
+  std::string string;
+  std::vector<JsonValue> items;                             // Array
+  std::vector<std::pair<std::string, JsonValue>> members;   // Object, in file order
+
+  bool isNull() const { return type == Type::Null; }
+  bool isBool() const { return type == Type::Bool; }
+  bool isNumber() const { return type == Type::Number; }
+  bool isString() const { return type == Type::String; }
+  bool isArray() const { return type == Type::Array; }
+  bool isObject() const { return type == Type::Object; }
+
+  // Member lookup; nullptr when absent or when this is not an object.
+  const JsonValue* find(std::string_view key) const;
+  const char* typeName() const;
+};
+
+struct JsonError {
+  int line = 0;
+  std::string message;
+};
+
+// Parses `text`. On failure returns false and fills `error`.
+// Nesting deeper than 200 levels is refused rather than risking the stack.
+bool parseJson(std::string_view text, JsonValue& out, JsonError& error);
+
+// Writes a string as a JSON string literal (with quotes).
+std::string jsonQuote(std::string_view s);
+
+}  // namespace te

@@ -1,0 +1,37 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/scene_manager.h"
+#include "engine/scene/json.h"
+
+namespace te {
+
+class Registry;
+
+// The asset folder (scenes/, prefabs/, clips/...). Defaults to the
+// TRESSIDOR_ASSETS environment variable, else the folder the build knows.
+const std::string& assetRoot();
+void setAssetRoot(std::string root);
+
+// A scene built but not yet in any world.
+struct SceneBuild {
+  std::vector<std::unique_ptr<Object>> objects;  // scene order, parents first
+  JsonValue settings;                            // the "settings" block (may be null)
+};
+
+// Builds every object of a scene from its source. On any fault returns false
+// with one line "file:line: object 'X': component 'Y': field 'z': what is wrong"
+// and builds nothing.
+bool buildScene(const SceneSource& source, const Registry& registry, SceneBuild& out, std::string& error);
+
+// The same from text (fuzzing, tests); `displayName` stands for the file.
+bool buildSceneText(const std::string& text, const std::string& displayName, const Registry& registry,
+                    SceneBuild& out, std::string& error);
+
+// Reads a whole file; false when it cannot be read.
+bool readTextFile(const std::string& path, std::string& out);
+
+}  // namespace te

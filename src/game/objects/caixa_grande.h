@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/component.h"
+
+namespace tressidor {
+
+class CaixaGrande : public te::Component {
+ public:
+  // Shared game state: one value for the whole run, kept across scene loads.
+  static inline bool ok = false;
+};
+
+}  // namespace tressidor

@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/component.h"
+
+namespace tressidor {
+
+class SuporteSubir : public te::Component {
+ public:
+  // Shared game state: one value for the whole run, kept across scene loads.
+  static inline bool fim = false;
+  static inline bool condicao = false;
+};
+
+}  // namespace tressidor

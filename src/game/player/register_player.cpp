@@ -1,0 +1,10 @@
+#include "engine/scene/registry.h"
+
+namespace tressidor {
+
+// Registers this subsystem's components, their fields and button handlers.
+void register_player(te::Registry& r) {
+  (void)r;
+}
+
+}  // namespace tressidor

@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/component.h"
+
+namespace tressidor {
+
+class Salvar : public te::Component {
+ public:
+  // Shared game state: one value for the whole run, kept across scene loads.
+  static inline int32_t isave = 0;
+};
+
+}  // namespace tressidor

@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/component.h"
+
+namespace tressidor {
+
+class Naoapaga : public te::Component {
+ public:
+  // Shared game state: one value for the whole run, kept across scene loads.
+  static inline int32_t i = 0;
+  static inline bool uso = false;
+  static inline int32_t fazeatual = 0;
+};
+
+}  // namespace tressidor
