@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/session.h"
+#include "engine/animation/animation.h"
 #include "engine/physics/physics.h"
 #include "game/player/jogador.h"
 #include "game/pursuers/ia_cachorro.h"
