@@ -281,6 +281,9 @@ class Builder {
     if (!ok) return false;
     Object* root = objects_[first].get();
     made = root;
+    // References inside the prefab name its root by the prefab's own name,
+    // also when the instance sits under a parent.
+    inner->roots.emplace(root->name, root);
     // The instance is known in the instancing scope by its final name.
     if (const JsonValue* n = e.find("name")) {
       if (!n->isString() || n->string.empty() || n->string.find('/') != std::string::npos)
