@@ -95,3 +95,33 @@ struct PlayerWorld {
 };
 
 }  // namespace playertest
+
+namespace playertest {
+
+// Calls the player's physics step or frame update once, outside a frame, with
+// the fixed interval or a 1/60 s frame, and the input given.
+struct Direct : PlayerWorld {
+  using PlayerWorld::PlayerWorld;
+  Direct() { world->runPendingStarts(); }
+  explicit Direct(const std::string& scene) : PlayerWorld(scene) { world->runPendingStarts(); }
+  void hold(te::Key k, bool on = true) { world->input().held[int(k)] = on; }
+  void press(te::Key k) {
+    world->input().pressed[int(k)] = true;
+    world->input().held[int(k)] = true;
+  }
+  void physicsStep() {
+    te::Time& t = world->time();
+    t.inFixedStep = true;
+    jog->fixedUpdate();
+    t.inFixedStep = false;
+  }
+  void frameUpdate(float dt = 1.0f / 60) {
+    te::Time& t = world->time();
+    t.frameDt = dt;
+    jog->update();
+    world->input().beginFrame();
+  }
+  float olharX() const { return jog->olhar->localPosition().x; }
+};
+
+}  // namespace playertest
