@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -148,6 +151,81 @@ TEST(PursuersScenario, PlayerClimbsBackOntoTheLedgeAndEscapes) {
   EXPECT_TRUE(sb.dogAi()->para);
   EXPECT_TRUE(sb.dog()->child("schora")->activeSelf());
   EXPECT_GT(sb.player()->position().y, kLedgeTop);
+}
+
+// Reads a number or a flag after "key": in a trace line (NaN when absent).
+double traceValue(const std::string& line, const std::string& key, int index = -1) {
+  size_t at = line.find("\"" + key + "\":");
+  if (at == std::string::npos) return NAN;
+  at += key.size() + 3;
+  if (index >= 0) {
+    ++at;  // '['
+    for (int i = 0; i < index; ++i) at = line.find(',', at) + 1;
+  }
+  if (line.compare(at, 4, "true") == 0) return 1;
+  if (line.compare(at, 5, "false") == 0) return 0;
+  return std::strtod(line.c_str() + at, nullptr);
+}
+
+std::string traceScene(const std::string& line) {
+  size_t at = line.find("\"scene\":\"");
+  if (at == std::string::npos) return "";
+  at += 9;
+  return line.substr(at, line.find('"', at) - at);
+}
+
+// The trace of the bite script: the dog starts running, the player's death
+// follows within a few seconds, and 3.5 s later scene "1" is back with the
+// player alive.
+TEST(PursuersScenario, BiteScriptTraceShowsTheDeathAndTheRestart) {
+  auto dir = tempDir("trace");
+  Options o;
+  o.headless = true;
+  o.scene = "Sandbox";
+  o.script = std::string(TRESSIDOR_TEST_DATA) + "/pursuers_dog_bite.script";
+  o.trace = (dir / "trace.jsonl").string();
+  o.dataDir = (dir / "data").string();
+  o.watch = {"PursuerArea/Dog/corpo"};
+  {
+    Sandbox sb("trace_probe", "");
+    REQUIRE_PLAYABLE(sb);
+  }
+  auto session = std::make_unique<Session>(o);
+  std::string error;
+  int status = 0;
+  ASSERT_TRUE(session->start(error, status)) << error;
+  session->world().findWithTag("jogador")->setPosition(te::Vec3(kArea - 2, kLedgeTop + 0.15f, 0));
+  while (!session->shouldStop()) session->step(1.0f / 60);
+  session.reset();
+
+  std::ifstream in(o.trace);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GT(lines.size(), 600u);
+  double dogX0 = traceValue(lines.front(), "PursuerArea/Dog/corpo\":{\"position", 0);
+  double wake = -1, death = -1, back = -1;
+  for (const auto& l : lines) {
+    double t = traceValue(l, "time");
+    if (wake < 0 && traceScene(l) == "Sandbox") {
+      double x = traceValue(l, "PursuerArea/Dog/corpo\":{\"position", 0);
+      if (std::fabs(x - dogX0) > 0.05) wake = t;
+    }
+    if (death < 0 && traceValue(l, "Jogador.vivo") == 0) death = t;
+    if (death >= 0 && back < 0 && traceScene(l) == "1") back = t;
+  }
+  ASSERT_GE(wake, 0) << "the dog never ran";
+  ASSERT_GE(death, 0) << "the player never died";
+  EXPECT_LT(death - wake, 4.0);
+  ASSERT_GE(back, 0) << "the stage never came back";
+  EXPECT_NEAR(back - death, 3.5, 0.1);
+  bool aliveAfter = false;
+  for (const auto& l : lines)
+    if (traceValue(l, "time") > back + 0.2 && traceScene(l) == "1") {
+      aliveAfter = traceValue(l, "Jogador.vivo") == 1;
+      break;
+    }
+  EXPECT_TRUE(aliveAfter);
+  std::filesystem::remove_all(dir);
 }
 
 // The human walks to his spot; the player walks at him; he meets him at his
