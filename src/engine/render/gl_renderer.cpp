@@ -49,10 +49,17 @@ GLuint compile(GLenum type, const char* src, std::string& error) {
   return s;
 }
 
-GLuint program(const char* vs, const char* fs, std::string& error) {
-  GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+// `defines` go after the #version line of both stages.
+GLuint program(const char* vs, const char* fs, std::string& error, const std::string& defines = "") {
+  auto withDefines = [&](const char* src) {
+    std::string s = src;
+    size_t eol = s.find('\n');
+    return s.substr(0, eol + 1) + defines + s.substr(eol + 1);
+  };
+  std::string vss = withDefines(vs), fss = withDefines(fs);
+  GLuint v = compile(GL_VERTEX_SHADER, vss.c_str(), error);
   if (!v) return 0;
-  GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+  GLuint f = compile(GL_FRAGMENT_SHADER, fss.c_str(), error);
   if (!f) {
     glDeleteShader(v);
     return 0;
@@ -165,8 +172,12 @@ struct TextTexture {
 
 struct GlRenderer::Impl {
   int width = 1280, height = 720;
-  GLuint sceneProg = 0, shadowProg = 0, postProg = 0, uiProg = 0;
-  Uniforms su, shu, pu, uu;
+  // The scene program with and without the shadow lookups (software
+  // rasterizers run both sides of a branch, so unused taps cost in full).
+  GLuint sceneProgs[2] = {};
+  Uniforms sceneUniforms[2];
+  GLuint shadowProg = 0, postProg = 0, uiProg = 0;
+  Uniforms shu, pu, uu;
   std::map<std::string, GpuMesh> meshes;
   std::map<std::string, Pattern> patterns;
   GLuint emptyVao = 0, uiVao = 0, uiVbo = 0;
@@ -178,7 +189,7 @@ struct GlRenderer::Impl {
   GLuint finalFbo = 0, finalTex = 0;
   int fbW = 0, fbH = 0;
   GLuint shadowFbo = 0;
-  GLuint shadowTex[kMaxShadowMaps] = {};
+  GLuint shadowTex = 0;  // one layer per shadow map
   float maxAnisotropy = 1;
   float anisotropy = -1;
   int maxSamples = 0;
@@ -200,12 +211,12 @@ struct GlRenderer::Impl {
     for (auto& [k, t] : texts) glDeleteTextures(1, &t.tex);
     destroyTargets();
     glDeleteFramebuffers(1, &shadowFbo);
-    glDeleteTextures(kMaxShadowMaps, shadowTex);
+    glDeleteTextures(1, &shadowTex);
     GLuint vaos[] = {emptyVao, uiVao, rigVao};
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[] = {uiVbo, rigVbo, rigIbo};
     glDeleteBuffers(3, bufs);
-    for (GLuint p : {sceneProg, shadowProg, postProg, uiProg}) glDeleteProgram(p);
+    for (GLuint p : {sceneProgs[0], sceneProgs[1], shadowProg, postProg, uiProg}) glDeleteProgram(p);
   }
 
   void destroyTargets() {
@@ -229,7 +240,7 @@ struct GlRenderer::Impl {
     glGenFramebuffers(1, &hdrFbo);
     glGenTextures(1, &hdrTex);
     glBindTexture(GL_TEXTURE_2D, hdrTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R11F_G11F_B10F, width, height, 0, GL_RGB, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -244,7 +255,7 @@ struct GlRenderer::Impl {
       glGenFramebuffers(1, &msFbo);
       glGenRenderbuffers(1, &msColor);
       glBindRenderbuffer(GL_RENDERBUFFER, msColor);
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA16F, width, height);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_R11F_G11F_B10F, width, height);
       glGenRenderbuffers(1, &msDepth);
       glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
       glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
@@ -414,15 +425,17 @@ bool GlRenderer::init(std::string& error) {
             std::to_string(epoxy_gl_version() % 10);
     return false;
   }
-  m.sceneProg = program(shaders::kSceneVs, shaders::kSceneFs, error);
-  if (!m.sceneProg) return false;
+  for (int k = 0; k < 2; ++k) {
+    m.sceneProgs[k] = program(shaders::kSceneVs, shaders::kSceneFs, error, k ? "#define SHADOWS 1\n" : "#define SHADOWS 0\n");
+    if (!m.sceneProgs[k]) return false;
+    m.sceneUniforms[k].bind(m.sceneProgs[k]);
+  }
   m.shadowProg = program(shaders::kShadowVs, shaders::kShadowFs, error);
   if (!m.shadowProg) return false;
   m.postProg = program(shaders::kPostVs, shaders::kPostFs, error);
   if (!m.postProg) return false;
   m.uiProg = program(shaders::kUiVs, shaders::kUiFs, error);
   if (!m.uiProg) return false;
-  m.su.bind(m.sceneProg);
   m.shu.bind(m.shadowProg);
   m.pu.bind(m.postProg);
   m.uu.bind(m.uiProg);
@@ -476,19 +489,20 @@ bool GlRenderer::init(std::string& error) {
   }
 
   glGenFramebuffers(1, &m.shadowFbo);
-  glGenTextures(kMaxShadowMaps, m.shadowTex);
-  for (GLuint t : m.shadowTex) {
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+  glGenTextures(1, &m.shadowTex);
+  {
+    const GLenum T = GL_TEXTURE_2D_ARRAY;
+    glBindTexture(T, m.shadowTex);
+    glTexImage3D(T, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, kMaxShadowMaps, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                  nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    glTexParameteri(T, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(T, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(T, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(T, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
     const float border[] = {1, 1, 1, 1};
-    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glTexParameterfv(T, GL_TEXTURE_BORDER_COLOR, border);
+    glTexParameteri(T, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(T, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   }
 
   std::string why;
@@ -651,7 +665,7 @@ void GlRenderer::render(World& w) {
     Mat4 lvp = lproj * lview;
     int idx = int(shadows.size());
     glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.shadowTex[idx], 0);
+    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, m.shadowTex, 0, idx);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     glViewport(0, 0, kShadowSize, kShadowSize);
@@ -707,8 +721,9 @@ void GlRenderer::render(World& w) {
   glCullFace(GL_BACK);
   if (m.samples > 0) glEnable(GL_MULTISAMPLE);
 
-  glUseProgram(m.sceneProg);
-  Uniforms& u = m.su;
+  const int variant = shadows.empty() ? 0 : 1;
+  glUseProgram(m.sceneProgs[variant]);
+  Uniforms& u = m.sceneUniforms[variant];
   glUniformMatrix4fv(u("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
   glUniform3fv(u("uCamPos"), 1, &camPos[0]);
   Vec3 amb = linear(look.ambient), fogc = linear(look.fogColor);
@@ -730,16 +745,13 @@ void GlRenderer::render(World& w) {
   if (dirLights.empty()) rimColor = amb * 2.f;
   glUniform3fv(u("uRimColor"), 1, &rimColor[0]);
   glUniform1f(u("uRim"), look.rimStrength);
-  for (size_t k = 0; k < size_t(kMaxShadowMaps); ++k) {
-    glActiveTexture(GLenum(GL_TEXTURE1 + k));
-    glBindTexture(GL_TEXTURE_2D, m.shadowTex[k]);
-    if (k < shadows.size()) {
-      glUniformMatrix4fv(u(("uShadowMat[" + std::to_string(k) + "]").c_str()), 1, GL_FALSE, &shadows[k].matrix[0][0]);
-      glUniform1f(u(("uShadowTexel[" + std::to_string(k) + "]").c_str()), shadows[k].texel);
-    }
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, m.shadowTex);
+  for (size_t k = 0; k < shadows.size(); ++k) {
+    glUniformMatrix4fv(u(("uShadowMat[" + std::to_string(k) + "]").c_str()), 1, GL_FALSE, &shadows[k].matrix[0][0]);
+    glUniform1f(u(("uShadowTexel[" + std::to_string(k) + "]").c_str()), shadows[k].texel);
   }
-  glUniform1i(u("uShadow0"), 1);
-  glUniform1i(u("uShadow1"), 2);
+  glUniform1i(u("uShadows"), 1);
   glUniform1i(u("uPattern"), 0);
 
   int pixelBudget = std::clamp(q.pixelLightCount, 0, kMaxPixelLights);
@@ -775,6 +787,10 @@ void GlRenderer::render(World& w) {
   for (const auto& it : items) order.push_back(&it);
   std::stable_partition(order.begin(), order.end(), [](const DrawItem* d) { return d->mesh->color.a >= 0.999f; });
   auto firstClear = std::find_if(order.begin(), order.end(), [](const DrawItem* d) { return d->mesh->color.a < 0.999f; });
+  // Near to far for the opaque ones, so hidden fragments fail the depth test early.
+  std::sort(order.begin(), firstClear, [&](const DrawItem* a, const DrawItem* b) {
+    return distance(a->centre, camPos) - a->radius < distance(b->centre, camPos) - b->radius;
+  });
   std::sort(firstClear, order.end(), [&](const DrawItem* a, const DrawItem* b) {
     return distance(a->centre, camPos) > distance(b->centre, camPos);
   });

@@ -58,8 +58,9 @@ uniform int uDirCount;
 uniform vec3 uDirDir[4];
 uniform vec3 uDirColor[4];
 uniform int uDirShadow[4];
-uniform sampler2DShadow uShadow0;
-uniform sampler2DShadow uShadow1;
+#if SHADOWS
+uniform sampler2DArrayShadow uShadows;
+#endif
 uniform mat4 uShadowMat[2];
 uniform float uShadowTexel[2];
 uniform int uPCount;
@@ -82,11 +83,7 @@ float atten(float d, float r) {
   return x * x / (1.0 + 0.2 * d * d);
 }
 
-float shadowTap(int idx, vec3 p) {
-  if (idx == 0) return textureLod(uShadow0, p, 0.0);
-  return textureLod(uShadow1, p, 0.0);
-}
-
+#if SHADOWS
 // Percentage-closer filtering over a rotated disk: soft edges without banding.
 float shadowAt(int idx, vec3 N, vec3 L) {
   float texel = uShadowTexel[idx];
@@ -99,11 +96,12 @@ float shadowAt(int idx, vec3 N, vec3 L) {
   float radius = 2.5;
   float sum = 0.0;
   for (int k = 0; k < 12; ++k) {
-    vec2 o = rot * kDisk[k] * radius / textureSize(uShadow0, 0).x;
-    sum += shadowTap(idx, vec3(p.xy + o, p.z - 0.0005));
+    vec2 o = rot * kDisk[k] * radius / float(textureSize(uShadows, 0).x);
+    sum += texture(uShadows, vec4(p.xy + o, float(idx), p.z - 0.0005));
   }
   return sum / 12.0;
 }
+#endif
 
 void main() {
   vec3 N = normalize(vNormal);
@@ -121,7 +119,11 @@ void main() {
     vec3 L = -uDirDir[i];
     float ndl = max(dot(N, L), 0.0);
     if (ndl <= 0.0) continue;
+#if SHADOWS
     float sh = uDirShadow[i] >= 0 ? shadowAt(uDirShadow[i], N, L) : 1.0;
+#else
+    float sh = 1.0;
+#endif
     light += uDirColor[i] * ndl * sh;
     vec3 H = normalize(L + V);
     spec += uDirColor[i] * pow(max(dot(N, H), 0.0), 40.0) * 0.12 * sh;
