@@ -51,7 +51,6 @@ void renderSandbox(benchmark::State& state) {
     for (auto& o : world.objects())
       for (te::Light* l : o->getAll<te::Light>()) l->setShadowMode(soft ? te::ShadowMode::Soft : te::ShadowMode::None);
     world.app().quality.antiAliasing = int(state.range(1));
-    if (std::getenv("BENCH_ANISO")) world.app().quality.anisotropicFiltering = std::atoi(std::getenv("BENCH_ANISO"));
     session.step(1.f / 60);  // warm caches, build meshes
     glFinish();
     for (auto _ : state) {
