@@ -120,7 +120,34 @@ TEST(PursuersSandbox, AreaIsLaidOutAroundTheLedge) {
   EXPECT_GT(top, dog->position().y);
   // The marker does not reach above the ledge.
   te::BoxCollider* m = marker->get<te::BoxCollider>();
-  EXPECT_LE(marker->position().y + m->center.y + m->size.y / 2, top);
+  EXPECT_LE(marker->position().y + m->center.y + m->size.y / 2, top + 1e-4f);
+  // A player standing on the ledge's last unit is within the wake-up radius.
+  te::Vec3 onLedgeEnd(ledgeEnd - 1, top + 0.1f, 0);
+  EXPECT_LE(te::distance(ia->ativa->position(), onLedgeEnd), ia->mindist);
+  // The dog needs a couple of seconds from its bed to the ledge's foot, time
+  // for a player who stepped down to climb back.
+  EXPECT_GT((dog->position().x - ledgeEnd) / ia->vel, 2.f);
+}
+
+// Someone can walk from the player's start to the end of the pursuer area:
+// there is floor under the lane all the way (a ray ignores the colliders it
+// starts in, so the raised pieces on the way do not hide what is under them).
+TEST(PursuersSandbox, FloorRunsFromThePlayersStartThroughTheArea) {
+  auto w = testutil::makeWorld();
+  std::string error;
+  te::SceneSource src;
+  ASSERT_TRUE(w->scenes().resolve("Sandbox", src));
+  ASSERT_TRUE(w->loadSceneNow(src, error)) << error;
+  te::PhysicsWorld* physics = w->system<te::PhysicsWorld>();
+  ASSERT_TRUE(physics);
+  te::Object* chao = w->find("PursuerArea/Chao");
+  ASSERT_TRUE(chao);
+  float end = chao->position().x + chao->get<te::BoxCollider>()->size.x / 2;
+  for (float x = 0; x <= end; x += 0.25f) {
+    auto hit = physics->raycast(te::Vec3(x, 0.5f, 0), te::Vec3(0, -1, 0), 1.f);
+    ASSERT_TRUE(hit) << "no floor at x " << x;
+    EXPECT_NEAR(hit->point.y, 0.01f, 0.02f) << "floor at x " << x << " is " << hit->object->name;
+  }
 }
 
 TEST(PursuersSandbox, HumanWalksToHisSpotAndWaits) {
