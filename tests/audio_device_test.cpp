@@ -56,12 +56,21 @@ TEST(AudioDevice, DummyDriverDevicePullsTheMixWhileTheGameRuns) {
   EXPECT_EQ(audio.deviceDriver(), "dummy");
   testutil::loadText(*world, audiotest::soundScene({{"Motor", "motor_portao", true, 1, true},
                                                     {"Passos", "passos_concreto", true, 1, false}}));
-  for (int f = 0; f < 30; ++f) {
-    if (f == 10) world->find("Passos")->setActive(true);
-    if (f == 20) world->find("Motor")->setActive(false);
+  // The game thread keeps changing what plays while the device pulls.
+  const uint64_t target = 8 * te::AudioSystem::kDeviceBufferFrames;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int f = 0;
+  while (audio.framesMixed() < target && std::chrono::steady_clock::now() < until) {
+    world->find("Passos")->setActive(f % 3 != 0);
+    world->app().listenerVolume = (f % 5) / 4.0f;
     world->frame(1.0f / 60);
+    ++f;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_TRUE(waitForFrames(audio, 4 * te::AudioSystem::kDeviceBufferFrames));
+  EXPECT_GE(audio.framesMixed(), target);
+  world->find("Passos")->setActive(true);
+  world->find("Motor")->setActive(false);
+  world->frame(1.0f / 60);
   EXPECT_EQ(audio.playingCount(), 1);
   // With an open device the device owns the mixer: a direct pull is silent.
   EXPECT_EQ(audiotest::pullLevel(audio, 256).peak, 0.0f);

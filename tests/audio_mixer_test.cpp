@@ -74,6 +74,24 @@ TEST(AudioMixer, ActivationStartsFromTheBeginningAtTheSoundsVolume) {
   }
 }
 
+TEST(AudioMixer, ChangingTheClipWhilePlayingStartsTheNewClip) {
+  auto clip = te::SoundLibrary::global().clip("motor_grade");
+  ASSERT_TRUE(clip);
+  AudioWorld w;
+  w.load(soundScene({{"Motor", "motor_portao", true, 1, true}}));
+  w.frame();
+  pull(*w.audio, 5000);
+  w.sound("Motor").clip = "motor_grade";
+  w.frame();
+  std::vector<float> out = pull(*w.audio, 2000);
+  for (int i = te::Mixer::kRampFrames; i < 2000; i += 89) ASSERT_FLOAT_EQ(out[2 * i], clip->samples[i] * 1.0f);
+  w.sound("Motor").clip = "nao_existe";  // a clip that is not there plays nothing
+  w.frame();
+  pull(*w.audio, te::Mixer::kRampFrames);
+  EXPECT_EQ(pullLevel(*w.audio, 2400).peak, 0.0f);
+  EXPECT_EQ(w.audio->playingCount(), 0);
+}
+
 TEST(AudioMixer, OneShotPlaysOncePerActivation) {
   auto clip = te::SoundLibrary::global().clip("impacto_caixa");
   ASSERT_TRUE(clip);

@@ -78,7 +78,9 @@ std::shared_ptr<const Pcm> AudioSystem::clipFor(const Sound& s) {
 }
 
 void AudioSystem::prepare(const Sound& s) {
-  if (!s.clip.empty()) library_->clip(s.clip);
+  // Only a device needs the clip ready before its first play; headless runs
+  // render a clip when it first plays.
+  if (device_ != 0 && !s.clip.empty()) library_->clip(s.clip);
 }
 
 void AudioSystem::soundStarted(Sound& s) {
@@ -121,7 +123,9 @@ void AudioSystem::publish(World& world) {
   snap.voices.reserve(active_.size() + stopping_.size());
   for (Active& a : active_) {
     Sound& s = *a.sound;
-    if (a.clip != s.clip) {  // the clip was changed while playing: start the new one
+    if (a.clip != s.clip) {  // the clip was changed while playing: fade the old one, start the new one
+      if (a.voice->pcm && !a.voice->finished.load(std::memory_order_relaxed))
+        stopping_.push_back({{a.voice, s.volume, s.loop, true}, kStoppingFrames});
       a.clip = s.clip;
       a.voice = std::make_shared<Voice>(clipFor(s));
     }
