@@ -222,6 +222,17 @@ TEST(AudioSynth, SeamlessSoundsWrapTheirTailsToTheStart) {
   EXPECT_EQ(tailAtStart(false), 0.0);
 }
 
+TEST(AudioSynth, SeamlessFilteredDroneJoinsItsEndToItsStart) {
+  te::Pcm p = render(R"({"length": 1.0, "seamless": true, "layers": [{"generator": "tone", "wave": "sine",
+                        "frequency": 50, "filter": {"type": "lowpass", "cutoff": 80, "q": 2},
+                        "envelope": {"attack": 0, "release": 0}, "duration": 1.0}]})");
+  float largest = 0;
+  for (size_t i = 1; i < p.samples.size(); ++i)
+    largest = std::max(largest, std::fabs(p.samples[i] - p.samples[i - 1]));
+  float seam = std::fabs(p.samples.front() - p.samples.back());
+  EXPECT_LE(seam, largest * 1.5f) << "a click where the loop joins";
+}
+
 TEST(AudioSynth, EnvelopeRisesThroughTheAttackAndDecays) {
   te::Pcm p = render(R"({"layers": [{"generator": "tone", "frequency": 500,
                         "envelope": {"attack": 0.1, "decay": 0.4, "sustain": 0, "release": 0.01}}]})");

@@ -564,7 +564,9 @@ void generate(const LayerSpec& l, Rng& rng, double pitch, double dur, std::vecto
   }
 }
 
-void renderEvent(const LayerSpec& l, Rng& rng, double pitch, double dur, std::vector<double>& buf) {
+// `circular`: the event fills a seamless clip on its own, so its start follows
+// its end; the filters start from the state the end of the event leaves.
+void renderEvent(const LayerSpec& l, Rng& rng, double pitch, double dur, bool circular, std::vector<double>& buf) {
   generate(l, rng, pitch, dur, buf);
   const size_t n = buf.size();
   for (const FilterSpec& fs : l.filters) {
@@ -573,6 +575,8 @@ void renderEvent(const LayerSpec& l, Rng& rng, double pitch, double dur, std::ve
     const double end = (fs.cutoffEnd > 0 ? fs.cutoffEnd : fs.cutoff) * pitch;
     const bool sweeps = end != start;
     bq.set(fs.kind, start, fs.q);
+    if (circular)
+      for (size_t i = n - std::min<size_t>(n, kAudioRate / 4); i < n; ++i) bq.process(buf[i]);
     for (size_t i = 0; i < n; ++i) {
       if (sweeps && (i & 31) == 0) {
         double u = std::min(1.0, double(i) / kAudioRate / dur);
@@ -636,7 +640,7 @@ bool renderRecipe(const SoundRecipe& r, Pcm& out, std::string& error) {
       double pitch = l.pitchJitter > 0 ? std::exp2(l.pitchJitter * rng.bipolar() / 12.0) : 1.0;
       Rng eventRng(rng.next());
       buf.assign(size_t(std::max(1L, std::lround(dur * kAudioRate))), 0.0);
-      renderEvent(l, eventRng, pitch, dur, buf);
+      renderEvent(l, eventRng, pitch, dur, r.seamless && dur >= length - 1e-9, buf);
       long start = std::lround(t0 * kAudioRate);
       if (!r.seamless && start < 0) start = 0;
       for (size_t i = 0; i < buf.size(); ++i) {
