@@ -2,10 +2,11 @@
 // its right side at several moments of the clip, so that poses can be checked
 // at a glance while clips are authored.
 //
-//   clip_sheet OUT.png LIBRARY [--rig RIG] [CLIP...]
+//   clip_sheet OUT.png LIBRARY [--rig RIG] [--ground] [CLIP...]
 //
 // The rig defaults to the one the library was made for. With clip names, only
-// those clips are drawn.
+// those clips are drawn. --ground also prints, per clip, the lowest point any
+// bone reaches and when (a bone below about -0.05 m sinks into the floor).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -103,9 +104,11 @@ int main(int argc, char** argv) {
   }
   std::string rigName = lib->rig;
   std::vector<std::string> wanted;
+  bool ground = false;
   for (int i = 3; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--rig" && i + 1 < argc) rigName = argv[++i];
+    else if (a == "--ground") ground = true;
     else wanted.push_back(a);
   }
   auto rig = te::loadRig(rigName, error);
@@ -125,6 +128,31 @@ int main(int argc, char** argv) {
   if (wanted.empty())
     for (const auto& c : lib->clips) clips.push_back(&c);
 
+  if (ground) {
+    for (const te::Clip* clip : clips) {
+      float lowest = 1e9f, when = 0;
+      std::string bone;
+      for (int i = 0; i <= 48; ++i) {
+        float t = std::min(clip->length * float(i) / 48.f, clip->length * 0.999f);
+        te::ClipAnimation a;
+        a.setData(rig, lib);
+        a.crossFade(clip->name, 0);
+        a.advance(0);
+        if (t > 0) a.advance(t);
+        for (const auto& b : a.bones()) {
+          float r = 0.5f * std::min(b.size.x, b.size.z);
+          float y = std::min(b.from.y, b.to.y) - r;
+          if (y < lowest) {
+            lowest = y;
+            when = t;
+            bone = a.jointName(b.joint);
+          }
+        }
+      }
+      std::printf("%-18s lowest %+.3f m (%s at %.2f s)\n", clip->name.c_str(), double(lowest), bone.c_str(),
+                  double(when));
+    }
+  }
   Canvas cv(kLabelW + kColumns * kCellW, int(clips.size()) * kCellH + 10);
   for (size_t row = 0; row < clips.size(); ++row) {
     const te::Clip& clip = *clips[row];

@@ -455,7 +455,7 @@ Vec3 sampleKeys(const std::vector<std::pair<float, Vec3>>& keys, float t, Ease e
 int stepValue(const std::vector<std::pair<float, bool>>& keys, float t) {
   int v = -1;
   for (const auto& k : keys) {
-    if (k.first > t + 1e-6f) break;
+    if (k.first > t + 1e-4f) break;  // frame times add up with rounding
     v = k.second ? 1 : 0;
   }
   return v;
