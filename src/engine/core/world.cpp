@@ -283,10 +283,13 @@ bool World::loadSceneNow(const SceneSource& source, std::string& error) {
   for (auto& o : build.objects) added.push_back(o.get());
   adopt(std::move(build.objects));
   int index = source.index;
+  // The notification reaches live components of the survivors and the new scene.
   for (Object* o : survivors)
-    for (auto& c : o->components_) c->onLevelLoaded(index);
+    for (auto& c : o->components_)
+      if (c->live_) c->onLevelLoaded(index);
   for (Object* o : added)
-    for (auto& c : o->components_) c->onLevelLoaded(index);
+    for (auto& c : o->components_)
+      if (c->live_) c->onLevelLoaded(index);
   return true;
 }
 

@@ -60,7 +60,7 @@ void registerEngineTypes(Registry& r) {
         return false;
       });
   r.add<Light>("Light")
-      .field("type", &Light::type)
+      .field("kind", &Light::type)
       .field("color", &Light::color)
       .field("intensity", &Light::intensity)
       .field("range", &Light::range)

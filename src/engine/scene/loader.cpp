@@ -281,6 +281,8 @@ class Builder {
     if (!ok) return false;
     Object* root = objects_[first].get();
     made = root;
+    // Inside the prefab, its root is known by the prefab's own name.
+    inner->roots.emplace(root->name, root);
     // The instance is known in the instancing scope by its final name.
     if (const JsonValue* n = e.find("name")) {
       if (!n->isString() || n->string.empty() || n->string.find('/') != std::string::npos)

@@ -1,0 +1,163 @@
+// The game binary's command line, run as a separate process.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/scene/json.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("tressidor-cli-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs the game with `args` (already shell-quoted by the test) and no display.
+  Outcome run(const std::string& args) {
+    std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_DATA_HOME='" + dir.string() + "' '" +
+                      std::string(TRESSIDOR_BINARY) + "' " + args + " >'" + out + "' 2>'" + err + "' </dev/null";
+    int rc = std::system(cmd.c_str());
+    Outcome r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+  }
+  static std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string write(const std::string& name, const std::string& text) {
+    std::string p = (dir / name).string();
+    std::ofstream(p) << text;
+    return p;
+  }
+  static std::string data(const std::string& name) { return std::string(TRESSIDOR_TEST_DATA) + "/" + name; }
+  fs::path dir;
+};
+
+TEST_F(Cli, RunsASceneFileAndTracesEveryFrame) {
+  std::string trace = (dir / "t.jsonl").string();
+  Outcome r = run("--headless --scene-file '" + data("doc_example.json") + "' --frames 30 --trace '" + trace +
+              "' --watch Crate,Nobody");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(slurp(trace));
+  int n = 0;
+  for (std::string line; std::getline(lines, line); ++n) {
+    te::JsonValue v;
+    te::JsonError e;
+    ASSERT_TRUE(te::parseJson(line, v, e)) << line;
+    EXPECT_EQ(v.find("frame")->number, n);
+    EXPECT_EQ(v.find("scene")->string, "doc_example");
+    ASSERT_NE(v.find("Jogador.vivo"), nullptr);
+    EXPECT_EQ(v.find("Jogador.fazeatual")->number, 1);
+    const te::JsonValue* w = v.find("watch");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->find("Crate")->find("active")->boolean);
+    EXPECT_EQ(w->find("Crate")->find("position")->items.size(), 3u);
+    EXPECT_TRUE(w->find("Nobody")->isNull());
+  }
+  EXPECT_EQ(n, 30);
+}
+
+TEST_F(Cli, TraceEveryNFrames) {
+  std::string trace = (dir / "t.jsonl").string();
+  Outcome r = run("--headless --scene-file '" + data("doc_example.json") + "' --seconds 1 --trace '" + trace +
+              "' --trace-every 10");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(slurp(trace));
+  int n = 0;
+  for (std::string line; std::getline(lines, line);) ++n;
+  EXPECT_EQ(n, 6);  // 60 frames
+}
+
+TEST_F(Cli, BrokenScenesExitWithStatusOneAndOneLine) {
+  struct Case {
+    const char* text;
+    const char* expect;
+  } cases[] = {
+      {"{\"objects\": [\n  {\"name\": \"A\" \"tag\": \"x\"}\n]}", ":2: syntax error"},
+      {"{\"objects\": [\n  {\"name\": \"A\", \"components\": [{\"type\": \"Flying\"}]}\n]}",
+       ":2: object 'A': component 'Flying': unknown component"},
+      {"{\"objects\": [\n  {\"name\": \"A\", \"components\": [{\"type\": \"RigidBody\",\n \"mass\": \"heavy\"}]}\n]}",
+       ":3: object 'A': component 'RigidBody': field 'mass': expected a number"},
+      {"{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Button\", \"target\": \"@Ghost\"}]}]}",
+       ":1: object 'A': component 'Button': field 'target': no object 'Ghost'"},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    std::string file = write("bad" + std::to_string(i++) + ".json", c.text);
+    std::string trace = (dir / "never.jsonl").string();
+    Outcome r = run("--headless --frames 5 --scene-file '" + file + "' --trace '" + trace + "'");
+    EXPECT_EQ(r.status, 1) << c.text;
+    EXPECT_EQ(r.err.rfind(file + c.expect, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(trace)) << "nothing starts on a broken scene";
+  }
+}
+
+TEST_F(Cli, BadOptionsPrintTheUsageAndExitTwo) {
+  for (const char* args : {"--bogus", "--frames", "--frames -3", "--dt 0", "--lang fr", "--trace-every 0",
+                           "--scene 1 --scene-file x.json", "--size 10x"}) {
+    Outcome r = run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find("usage: tressidor"), std::string::npos) << args;
+  }
+  Outcome help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+}
+
+TEST_F(Cli, BadScriptStopsTheRunBeforeItStarts) {
+  std::string script = write("s.txt", "0 hold D\n1 fly away\n");
+  Outcome r = run("--headless --frames 5 --scene-file '" + data("doc_example.json") + "' --script '" + script + "'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind(script + ":2: unknown verb 'fly'", 0), 0u) << r.err;
+}
+
+TEST_F(Cli, UnknownSceneNameExitsOne) {
+  Outcome r = run("--headless --frames 1 --scene NoSuchStage");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no scene named 'NoSuchStage'"), std::string::npos);
+}
+
+TEST_F(Cli, WithoutADisplayTheWindowedGameSaysHowToRun) {
+  Outcome r = run("--frames 1 --scene-file '" + data("doc_example.json") + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("--headless"), std::string::npos);
+  EXPECT_NE(r.err.find("offscreen"), std::string::npos);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST_F(Cli, ScriptQuitEndsTheRun) {
+  std::string script = write("q.txt", "0.5 quit\n");
+  std::string trace = (dir / "t.jsonl").string();
+  Outcome r = run("--headless --scene-file '" + data("doc_example.json") + "' --script '" + script + "' --trace '" +
+              trace + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(slurp(trace));
+  int n = 0;
+  for (std::string line; std::getline(lines, line);) ++n;
+  EXPECT_NEAR(n, 31, 1);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Timed input scripts.
+#include <gtest/gtest.h>
+
+#include "engine/input/scripted_input.h"
+
+namespace {
+
+TEST(Script, ParsesEveryVerb) {
+  std::vector<te::ScriptEvent> ev;
+  std::string err;
+  ASSERT_TRUE(te::parseScript(R"(# a walk
+0 hold D
+0.5 press Space   # jump
+1 touch 1 down 100 80
+1.1 touch 1 move 120 80
+1.2 touch 1 up
+1.3 pointer 10 20
+1.4 click 640 360
+2 call Player Jogador Apertabotao
+2 call Ads Anuncio Mostra rewardedVideo
+3 release D
+9 quit
+)",
+                              "s.txt", ev, err))
+      << err;
+  ASSERT_EQ(ev.size(), 11u);
+  EXPECT_EQ(ev[0].verb, te::ScriptEvent::Verb::Hold);
+  EXPECT_EQ(ev[0].key, te::Key::D);
+  EXPECT_EQ(ev[2].verb, te::ScriptEvent::Verb::TouchDown);
+  EXPECT_EQ(ev[2].point, te::Vec2(100, 80));
+  EXPECT_EQ(ev[8].call.argument, "rewardedVideo");
+  EXPECT_EQ(ev[10].verb, te::ScriptEvent::Verb::Quit);
+}
+
+TEST(Script, RefusesBadLinesNamingTheLine) {
+  const char* cases[][2] = {
+      {"0 hold Q", "s.txt:1: unknown key 'Q'"},
+      {"\n\nx hold D", "s.txt:3: expected a time"},
+      {"1 hold D\n0.5 release D", "s.txt:2: times must not go backwards"},
+      {"1 jump", "s.txt:1: unknown verb 'jump'"},
+      {"1 touch 1 down 5", "s.txt:1: usage"},
+      {"1 touch one down 5 5", "s.txt:1: expected a touch id"},
+      {"1 click 5 abc", "s.txt:1: expected a screen point"},
+      {"1 call A B", "s.txt:1: usage"},
+      {"-1 quit", "s.txt:1: expected a time"},
+      {"1 hold D extra", "s.txt:1: usage"},
+  };
+  for (auto& c : cases) {
+    std::vector<te::ScriptEvent> ev;
+    std::string err;
+    EXPECT_FALSE(te::parseScript(c[0], "s.txt", ev, err)) << c[0];
+    EXPECT_EQ(err.rfind(c[1], 0), 0u) << c[0] << " -> " << err;
+  }
+}
+
+TEST(Script, AppliesEventsAtTheFirstFrameAtOrAfterTheirTime) {
+  std::vector<te::ScriptEvent> ev;
+  std::string err;
+  ASSERT_TRUE(te::parseScript("0.05 hold D\n0.05 press Space\n0.1 release D\n0.1 click 10 20\n0.2 touch 3 down 1 2\n",
+                              "s", ev, err));
+  te::ScriptedInput in(ev);
+  te::InputState st;
+  auto frame = [&](double t) {
+    st.beginFrame();
+    in.poll(st, t, 0);
+  };
+  frame(0.0);
+  EXPECT_FALSE(st.keyHeld(te::Key::D));
+  frame(0.0501);
+  EXPECT_TRUE(st.keyHeld(te::Key::D));
+  EXPECT_TRUE(st.keyPressed(te::Key::D));
+  EXPECT_TRUE(st.keyPressed(te::Key::Space));
+  EXPECT_TRUE(st.keyHeld(te::Key::Space));  // a press holds for its one frame
+  frame(0.07);
+  EXPECT_TRUE(st.keyHeld(te::Key::D));
+  EXPECT_FALSE(st.keyPressed(te::Key::D));
+  EXPECT_FALSE(st.keyHeld(te::Key::Space));
+  frame(0.1);
+  EXPECT_FALSE(st.keyHeld(te::Key::D));
+  EXPECT_TRUE(st.pointerDown);
+  EXPECT_EQ(st.touchCount(), 1);  // the held mouse button counts as a touch
+  EXPECT_TRUE(st.taps.empty());
+  frame(0.12);
+  EXPECT_FALSE(st.pointerDown);
+  EXPECT_TRUE(st.pointerReleased);
+  ASSERT_EQ(st.taps.size(), 1u);
+  EXPECT_EQ(st.taps[0], te::Vec2(10, 20));
+  EXPECT_EQ(st.touchCount(), 0);
+  frame(0.2);
+  ASSERT_EQ(st.touchCount(), 1);
+  EXPECT_EQ(st.touches[0].id, 3);
+}
+
+}  // namespace
