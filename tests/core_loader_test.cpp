@@ -205,7 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"handler\":\"Missing\"}]}]}",
                  "has no handler 'Missing'"},
         BadScene{"ParentCycle", "{\"objects\":[{\"name\":\"A\",\"parent\":\"@B\"},{\"name\":\"B\",\"parent\":\"@A\"}]}",
-                 "inside itself"}),
+                 "inside itself"},
+        BadScene{"ControlCharacterInName",
+                 "{\"objects\":[{\"name\":\"A\",\"components\":[{\"type\":\"TestFields\",\"r\\nge\":1}]}]}",
+                 "field 'r\\nge': unknown field"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Loader, ButtonCallsItsBoundHandler) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace te {
 
@@ -52,16 +54,34 @@ class Component {
   // its references resolved, before it goes live. Parts use it to prepare.
   virtual void onLoaded() {}
 
+ // Which of fixedUpdate, update and lateUpdate a type overrides: the frame
+  // calls only those (see callbackMaskOf).
+  enum : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllCallbacks = 7 };
+  uint8_t callbacks() const { return callbacks_; }
+  void setCallbacks(uint8_t mask) { callbacks_ = mask; }
+
  private:
   friend class Object;
   friend class World;
   friend class Registry;
+  uint8_t callbacks_ = kAllCallbacks;
   Object* object_ = nullptr;
   bool enabled_ = true;
   bool live_ = false;
   bool started_ = false;
+  bool runnable_ = false;  // live and started: the frame calls it
   bool pendingStart_ = false;
   std::string typeName_;
 };
+
+// The frame callbacks that type C overrides, known at compile time.
+template <class C>
+constexpr uint8_t callbackMaskOf() {
+  uint8_t m = 0;
+  if constexpr (!std::is_same_v<decltype(&C::fixedUpdate), void (Component::*)()>) m |= Component::kFixedUpdate;
+  if constexpr (!std::is_same_v<decltype(&C::update), void (Component::*)()>) m |= Component::kUpdate;
+  if constexpr (!std::is_same_v<decltype(&C::lateUpdate), void (Component::*)()>) m |= Component::kLateUpdate;
+  return m;
+}
 
 }  // namespace te

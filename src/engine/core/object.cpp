@@ -25,7 +25,7 @@ Component& Object::attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   components_.push_back(std::move(c));
   if (world_) {
-    world_->components_.push_back(&ref);
+    world_->enlist(&ref);
     refreshLive();
   }
   return ref;

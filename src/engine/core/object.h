@@ -74,6 +74,7 @@ class Object {
   template <class T, class... Args>
   T& add(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    c->setCallbacks(callbackMaskOf<T>());
     T& ref = *c;
     attach(std::move(c));
     return ref;

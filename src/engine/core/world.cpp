@@ -38,11 +38,18 @@ Object& World::create(std::string name, Object* parent) {
   return ref;
 }
 
+void World::enlist(Component* c) {
+  components_.push_back(c);
+  if (c->callbacks_ & Component::kFixedUpdate) fixedList_.push_back(c);
+  if (c->callbacks_ & Component::kUpdate) updateList_.push_back(c);
+  if (c->callbacks_ & Component::kLateUpdate) lateList_.push_back(c);
+}
+
 void World::adopt(std::vector<std::unique_ptr<Object>> objs) {
   std::vector<Object*> added;
   for (auto& o : objs) {
     o->world_ = this;
-    for (auto& c : o->components_) components_.push_back(c.get());
+    for (auto& c : o->components_) enlist(c.get());
     added.push_back(o.get());
     objects_.push_back(std::move(o));
   }
@@ -89,6 +96,7 @@ bool World::contains(const Object* o) const {
 
 void World::componentLiveChanged(Component& c, bool live) {
   c.live_ = live;
+  c.runnable_ = live && c.started_;
   if (live) {
     if (!c.started_ && !c.pendingStart_) {
       c.pendingStart_ = true;
@@ -110,6 +118,7 @@ void World::runPendingStarts() {
       if (c->started_) continue;
       if (!c->live_) continue;  // will be queued again when it goes live
       c->started_ = true;
+      c->runnable_ = c->live_;
       c->start();
     }
   }
@@ -144,10 +153,10 @@ void World::frame(float realDt) {
     accumulator_ -= fixed;
     time_.inFixedStep = true;
     runPendingStarts();
-    size_t n = components_.size();
+    size_t n = fixedList_.size();
     for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c->live_ && c->started_) c->fixedUpdate();
+      Component* c = fixedList_[i];
+      if (c->runnable_) c->fixedUpdate();
     }
     for (auto& s : systems_) s->fixedStep(*this, time_.fixedInterval);
     time_.inFixedStep = false;
@@ -157,19 +166,19 @@ void World::frame(float realDt) {
   // 4. Frame updates, then late updates.
   runPendingStarts();
   {
-    size_t n = components_.size();
+    size_t n = updateList_.size();
     for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c->live_ && c->started_) c->update();
+      Component* c = updateList_[i];
+      if (c->runnable_) c->update();
     }
   }
   for (auto& s : systems_) s->afterUpdate(*this);
   runPendingStarts();
   {
-    size_t n = components_.size();
+    size_t n = lateList_.size();
     for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c->live_ && c->started_) c->lateUpdate();
+      Component* c = lateList_[i];
+      if (c->runnable_) c->lateUpdate();
     }
   }
   for (auto& s : systems_) s->afterLateUpdate(*this);
@@ -234,9 +243,9 @@ void World::destroyNow(const std::vector<Object*>& doomed) {
       o->parent_ = nullptr;
     }
   }
-  components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                   [&](Component* c) { return gone.count(&c->object()); }),
-                    components_.end());
+  for (auto* list : {&components_, &fixedList_, &updateList_, &lateList_})
+    list->erase(std::remove_if(list->begin(), list->end(), [&](Component* c) { return gone.count(&c->object()); }),
+                list->end());
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                      [&](Component* c) { return gone.count(&c->object()); }),
                       pendingStart_.end());

@@ -106,7 +106,9 @@ class World {
   std::vector<std::unique_ptr<System>> systems_;
   std::unordered_map<std::type_index, System*> systemIndex_;
   std::vector<std::unique_ptr<Object>> objects_;
+  void enlist(Component* c);
   std::vector<Component*> components_;  // every component, creation order
+  std::vector<Component*> fixedList_, updateList_, lateList_;  // those with each callback
   std::vector<Component*> pendingStart_;
   std::vector<Object*> pendingDestroy_;
   double accumulator_ = 0;

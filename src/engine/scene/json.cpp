@@ -146,7 +146,7 @@ class Parser {
       ++p_;
       JsonValue v;
       if (!value(v, depth + 1)) return false;
-      out.members.emplace_back(std::move(key), std::move(v));
+      out.members.push_back(JsonMember{std::move(key), std::move(v)});
       skip();
       if (failed_) return false;
       if (p_ < s_.size() && s_[p_] == ',') {

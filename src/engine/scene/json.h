@@ -10,6 +10,8 @@
 
 namespace te {
 
+struct JsonMember;
+
 class JsonValue {
  public:
   enum class Type { Null, Bool, Number, String, Array, Object };
@@ -21,7 +23,7 @@ class JsonValue {
   bool integral = false;  // written without fraction or exponent
   std::string string;
   std::vector<JsonValue> items;                             // Array
-  std::vector<std::pair<std::string, JsonValue>> members;   // Object, in file order
+  std::vector<JsonMember> members;                          // Object, in file order
 
   bool isNull() const { return type == Type::Null; }
   bool isBool() const { return type == Type::Bool; }
@@ -33,6 +35,11 @@ class JsonValue {
   // Member lookup; nullptr when absent or when this is not an object.
   const JsonValue* find(std::string_view key) const;
   const char* typeName() const;
+};
+
+struct JsonMember {
+  std::string first;   // the key
+  JsonValue second;    // the value
 };
 
 struct JsonError {

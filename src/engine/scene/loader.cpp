@@ -123,8 +123,25 @@ class Builder {
   std::map<Object*, Place> origin_;
 
   bool fail(const Place& p, const std::string& what) {
-    if (error_.empty()) error_ = p.text(what);
+    if (error_.empty()) error_ = oneLine(p.text(what));
     return false;
+  }
+
+  // Names and values from the file may hold control characters; the message stays one line.
+  static std::string oneLine(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if (c == '\n') out += "\\n";
+      else if (c == '\t') out += "\\t";
+      else if (u < 0x20 || u == 0x7f) {
+        static const char* hex = "0123456789abcdef";
+        out += "\\x";
+        out += hex[u >> 4];
+        out += hex[u & 15];
+      } else out += c;
+    }
+    return out;
   }
 
   Object* newObject(const std::string& name) {
@@ -488,6 +505,8 @@ bool buildSceneText(const std::string& text, const std::string& displayName, con
   JsonError je;
   if (!parseJson(text, doc, je)) {
     error = displayName + ":" + std::to_string(je.line) + ": syntax error: " + je.message;
+    for (char& c : error)
+      if (static_cast<unsigned char>(c) < 0x20) c = '?';
     return false;
   }
   Builder b(registry, error);

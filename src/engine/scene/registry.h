@@ -138,7 +138,11 @@ class Registry {
       auto info = std::make_unique<TypeInfo>();
       info->name = name;
       info->type = typeid(C);
-      info->create = [name]() -> std::unique_ptr<Component> { return std::make_unique<C>(); };
+      info->create = []() -> std::unique_ptr<Component> {
+        auto c = std::make_unique<C>();
+        c->setCallbacks(callbackMaskOf<C>());
+        return c;
+      };
       byType_[typeid(C)] = info.get();
       it = types_.emplace(name, std::move(info)).first;
     } else {
