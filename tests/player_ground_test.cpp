@@ -1,0 +1,373 @@
+// Ground probe, surfaces, jumping, falling and landing, the button press and
+// the wall probes, on real ray casts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/mechanisms/andaime.h"
+#include "game/mechanisms/ativar_botao.h"
+#include "game/objects/cond_move.h"
+#include "player_fixture.h"
+
+using namespace tressidor;
+using playertest::PlayerWorld;
+using te::Key;
+
+namespace {
+// The player dropped from `height` (root above the ground top) onto earth.
+std::string dropScene(float height, const std::string& extra = "") {
+  return R"({"objects": [
+    {"name": "Chao", "tag": "chao", "position": [0, -0.25, 0],
+     "components": [{"type": "BoxCollider", "size": [200, 0.5, 4]}]},
+    {"prefab": "Player", "name": "Player", "position": [0, )" +
+         std::to_string(height) + R"(, 0]})" + extra + "]}";
+}
+}  // namespace
+
+TEST(PlayerGround, TagsUnderfoot) {
+  REQUIRE_PHYSICS();
+  struct Case {
+    const char* tag;
+    bool concreto, furtivo, naagua, botao, botaocorda, tropica;
+  };
+  const Case cases[] = {
+      {"chao", false, false, false, false, false, false},
+      {"chaoconcreto", true, false, false, false, false, false},
+      {"caixa", true, false, false, false, false, false},
+      {"parede", true, false, false, false, false, false},
+      {"agua", true, true, true, false, false, false},  // water leaves the rest as it was
+      {"localfurtivoterra", false, true, false, false, false, false},
+      {"localbotao", true, true, false, true, false, false},
+      {"localcorda", true, true, false, false, true, false},
+      {"tropica", true, true, false, false, false, true},
+      {"jogador", true, true, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    te::resetSharedState();
+    PlayerWorld p(playertest::groundScene(c.tag, R"(, {"name": "Corda", "position": [3, 1, 0]})"));
+    p.jog->cordaobj = p.world->find("Corda");
+    p.frames(1);
+    p.jog->concreto = true;
+    Jogador::furtivo = true;
+    p.settle();
+    EXPECT_EQ(Jogador::contador, 1) << c.tag;
+    EXPECT_EQ(Jogador::tnochao, 0.f) << c.tag;
+    EXPECT_EQ(p.jog->hit.tag, c.tag);
+    EXPECT_EQ(p.jog->concreto, c.concreto) << c.tag;
+    EXPECT_EQ(Jogador::furtivo, c.furtivo) << c.tag;
+    EXPECT_EQ(p.jog->naagua, c.naagua) << c.tag;
+    EXPECT_EQ(te::isActive(p.jog->agua), c.naagua) << c.tag;
+    EXPECT_EQ(te::isActive(p.jog->botao), c.botao) << c.tag;
+    EXPECT_EQ(te::isActive(p.jog->botaocorda), c.botaocorda) << c.tag;
+    EXPECT_EQ(Jogador::tropica, c.tropica) << c.tag;
+  }
+}
+
+TEST(PlayerGround, PlatesRopeHeightAndTheVehicle) {
+  REQUIRE_PHYSICS();
+  {
+    PlayerWorld p(playertest::groundScene("Placa1"));
+    Andaime::t1 = 3;
+    p.frames(2);
+    EXPECT_TRUE(Andaime::posx);
+    EXPECT_EQ(Andaime::t1, 0.f);
+  }
+  {
+    PlayerWorld p(playertest::groundScene("localcorda", R"(, {"name": "Corda", "position": [3, 1.6, 0]})"));
+    p.jog->cordaobj = p.world->find("Corda");
+    p.frames(2);
+    EXPECT_FALSE(te::isActive(p.jog->botaocorda));  // the rope is already up
+  }
+  for (bool last : {false, true}) {
+    te::resetSharedState();
+    AtivarBotao::fimdecena = last;
+    PlayerWorld p(playertest::groundScene("van"));
+    p.frames(3);
+    EXPECT_EQ(p.jog->final1, last);
+    EXPECT_EQ(Jogador::vivo, !last);
+  }
+}
+
+TEST(PlayerGround, AMissCutsAButtonPressAndHidesThePrompts) {
+  REQUIRE_PHYSICS();
+  PlayerWorld p(dropScene(3));
+  p.frames(1);
+  p.jog->botao->setActive(true);
+  p.jog->botaocorda->setActive(true);
+  p.jog->Apertabotao();
+  p.frames(1);
+  EXPECT_FALSE(Jogador::apertabotao);
+  EXPECT_FALSE(te::isActive(p.jog->botao));
+  EXPECT_FALSE(te::isActive(p.jog->botaocorda));
+  EXPECT_EQ(Jogador::contador, 0);
+  EXPECT_GT(Jogador::tnochao, 0.f);
+}
+
+TEST(PlayerGround, ButtonPressTimeline) {
+  REQUIRE_PHYSICS();
+  PlayerWorld p(playertest::groundScene("localbotao"));
+  p.settle();
+  ASSERT_TRUE(te::isActive(p.jog->botao));
+  p.jog->Apertabotao();
+  p.seconds(1.0f);
+  EXPECT_TRUE(Jogador::apertabotao);
+  EXPECT_TRUE(Jogador::parado);
+  EXPECT_TRUE(p.playing("ApertaBotao"));
+  EXPECT_EQ(p.jog->olhar->localPosition().z, 2.f);
+  EXPECT_FLOAT_EQ(p.jog->olhar->localPosition().x, 0.3f);
+  p.seconds(0.75f);
+  EXPECT_FLOAT_EQ(p.jog->olhar->localPosition().x, 1.3f);
+  p.seconds(0.3f);
+  EXPECT_FALSE(Jogador::apertabotao);
+  EXPECT_EQ(p.jog->tbotao, 0.f);
+  // The look target keeps x 1.3 until walking moves it; z goes back to 0.
+  p.frames(1);
+  EXPECT_FLOAT_EQ(p.jog->olhar->localPosition().x, 1.3f);
+  EXPECT_EQ(p.jog->olhar->localPosition().z, 0.f);
+}
+
+TEST(PlayerGround, StealthKeysAndTheStealthSpot) {
+  REQUIRE_PHYSICS();
+  {
+    PlayerWorld p;
+    p.settle();
+    p.in.pressOnce.insert(Key::LeftControl);
+    p.frames(1);
+    EXPECT_FALSE(Jogador::furtivo);  // an earth hit in the same frame ends it again
+  }
+  {
+    PlayerWorld p(dropScene(50));  // no ground within reach for a while
+    p.frames(1);
+    p.in.pressOnce.insert(Key::LeftControl);
+    p.frames(1);
+    EXPECT_TRUE(Jogador::furtivo);
+    p.in.pressOnce.insert(Key::LeftShift);
+    p.frames(1);
+    EXPECT_FALSE(Jogador::furtivo);
+  }
+  {
+    PlayerWorld p(playertest::groundScene("localfurtivoterra"));
+    p.settle();
+    p.in.pressOnce.insert(Key::LeftShift);
+    p.frames(1);
+    EXPECT_TRUE(Jogador::furtivo);
+  }
+}
+
+TEST(PlayerGround, SoundsFollowTheSurfaceAndTheClip) {
+  REQUIRE_PHYSICS();
+  struct Case {
+    const char* tag;
+    const char* walking;
+    const char* running;
+    std::vector<const char*> silent;
+  };
+  const Case cases[] = {
+      {"chao", "spassos", "scorre", {"spassosconcreto", "scorreconcreto", "spassosagua"}},
+      {"chaoconcreto", "spassosconcreto", "scorreconcreto", {"spassos", "scorre", "spassosagua"}},
+      {"agua", "spassosagua", "spassosagua", {"spassos", "scorre", "spassosconcreto", "scorreconcreto"}},
+  };
+  for (const Case& c : cases) {
+    te::resetSharedState();
+    PlayerWorld p(playertest::groundScene(c.tag));
+    p.settle();
+    p.in.held.insert(Key::D);
+    p.seconds(0.5f);
+    EXPECT_TRUE(p.sound(c.walking)) << c.tag;
+    for (const char* s : c.silent) EXPECT_FALSE(p.sound(s)) << c.tag << " " << s;
+    p.seconds(1.5f);
+    EXPECT_TRUE(p.playing("Correndo20")) << c.tag;
+    EXPECT_TRUE(p.sound(c.running)) << c.tag;
+    p.in.held.clear();
+    p.seconds(0.5f);
+    EXPECT_FALSE(p.sound(c.walking)) << c.tag;
+    EXPECT_FALSE(p.sound(c.running)) << c.tag;
+  }
+}
+
+TEST(PlayerJump, ApexFollowsTheTakeOffSpeedAndGravity) {
+  REQUIRE_PHYSICS();
+  PlayerWorld p;
+  p.settle();
+  const float rest = p.root->position().y;
+  const float g = -p.world->system<te::PhysicsWorld>()->gravity().y;
+  const float v0 = p.jog->CalculateJumpVerticalSpeed();
+  p.in.pressOnce.insert(Key::Space);
+  p.frames(1);
+  EXPECT_TRUE(Jogador::pulo);
+  EXPECT_TRUE(p.sound("spulo"));
+  EXPECT_TRUE(p.playing("Salto"));
+  float apex = rest;
+  float touchDownAir = -1;
+  int prevContador = 1;
+  for (int i = 0; i < 240; ++i) {
+    p.frames(1);
+    apex = std::max(apex, p.root->position().y);
+    if (prevContador == 0 && Jogador::contador == 1 && touchDownAir < 0) touchDownAir = Jogador::tnochao;
+    prevContador = Jogador::contador;
+  }
+  // Free flight from the take-off speed, plus what the 0.1 s hold adds.
+  const float free = v0 * v0 / (2 * g);
+  EXPECT_GT(apex - rest, free - 0.2f);
+  EXPECT_LT(apex - rest, free + 0.1f * v0 + 0.1f);
+  EXPECT_FALSE(Jogador::pulo);
+  ASSERT_GT(touchDownAir, 0.f);
+  // At the end everything has recovered and a new jump is possible.
+  EXPECT_EQ(Jogador::tnochao, 0.f);
+  EXPECT_FALSE(Jogador::animaqueda);
+}
+
+TEST(PlayerJump, NoJumpWhileLandingOrStumbling) {
+  REQUIRE_PHYSICS();
+  PlayerWorld p;
+  p.settle();
+  for (int blocker = 0; blocker < 3; ++blocker) {
+    Jogador::animaqueda = blocker == 0;
+    Jogador::tropica = blocker == 1;
+    Jogador::tnochao = blocker == 2 ? 0.3f : 0.f;
+    p.in.pressOnce.insert(Key::Space);
+    p.frames(1);
+    EXPECT_FALSE(Jogador::pulo) << blocker;
+    EXPECT_EQ(p.jog->tpulo, 0.f) << blocker;
+    Jogador::animaqueda = Jogador::tropica = false;
+    p.settle();
+  }
+}
+
+TEST(PlayerJump, UnderALowCeilingTheJumpEndsAtHalfASecond) {
+  REQUIRE_PHYSICS();
+  PlayerWorld p(playertest::groundScene("chao", R"(, {"name": "Teto", "position": [0, 1.95, 0],
+    "components": [{"type": "BoxCollider", "size": [10, 0.2, 4]}]})"));
+  p.settle();
+  p.in.pressOnce.insert(Key::Space);
+  p.seconds(0.49f);
+  EXPECT_TRUE(Jogador::pulo);
+  p.seconds(0.05f);
+  EXPECT_FALSE(Jogador::pulo);
+  EXPECT_EQ(p.jog->tpulo, 0.f);
+}
+
+TEST(PlayerLanding, KindFollowsTheAirTime) {
+  REQUIRE_PHYSICS();
+  struct Case {
+    float height;
+    bool direction;
+    const char* clip;  // nullptr: no landing
+    const char* sound;
+    bool stumble;
+    float recovery;  // seconds of landing before the air time is cleared
+  };
+  const Case cases[] = {
+      {0.32f, false, nullptr, nullptr, false, 0},
+      {1.2f, false, "Colide_Leve", "scolide", false, 0.4f},
+      {1.2f, true, "Colide_Leve", "scolide", true, 0.4f},
+      {7.5f, false, "Colide_Longo", "scolide2", false, 1.2f},
+  };
+  for (const Case& c : cases) {
+    te::resetSharedState();
+    PlayerWorld p(dropScene(c.height));
+    CondMove::condDireita = true;
+    if (c.direction) p.in.held.insert(Key::D);
+    float air = 0;
+    int frames = 0;
+    while (!(Jogador::contador == 1 && frames > 2) && frames < 300) {
+      air = Jogador::tnochao;
+      p.frames(1);
+      ++frames;
+    }
+    if (!c.clip) {
+      EXPECT_EQ(Jogador::tnochao, 0.f) << c.height;
+      EXPECT_FALSE(Jogador::animaqueda);
+      continue;
+    }
+    EXPECT_TRUE(Jogador::animaqueda) << c.height;
+    EXPECT_TRUE(p.playing(c.clip) || (c.stumble && p.playing("Tropeco"))) << c.height;
+    EXPECT_TRUE(p.sound(c.sound)) << c.height;
+    EXPECT_EQ(p.jog->parapique, std::string(c.clip) == "Colide_Leve" && !c.stumble) << c.height;
+    EXPECT_EQ(Jogador::tropica, c.stumble) << c.height;
+    if (std::string(c.clip) == "Colide_Longo") {
+      EXPECT_TRUE(te::isActive(p.jog->colisorgordo));
+    }
+    EXPECT_GE(air + 1.0f / 60, 0.2f);
+    p.seconds(c.recovery - 0.05f);
+    EXPECT_TRUE(Jogador::animaqueda) << c.height;
+    p.seconds(0.1f);
+    EXPECT_FALSE(Jogador::animaqueda) << c.height;
+    EXPECT_EQ(Jogador::tnochao, 0.f) << c.height;
+    EXPECT_FALSE(p.sound(c.sound)) << c.height;
+  }
+}
+
+TEST(PlayerWalls, AWallStopsThePlayerUntilTheRayIsClear) {
+  REQUIRE_PHYSICS();
+  PlayerWorld p(playertest::groundScene("chao", R"(, {"name": "Parede", "tag": "parede", "position": [3, 1.5, 0],
+    "components": [{"type": "BoxCollider", "size": [1, 3, 4]}]})"));
+  p.settle();
+  p.in.held.insert(Key::D);
+  p.seconds(2);
+  EXPECT_FALSE(CondMove::condDireita);
+  float x = p.root->position().x;
+  EXPECT_LT(x, 2.5f - 0.3f + 0.01f);
+  EXPECT_GT(x, 1.5f);
+  p.seconds(0.5f);
+  EXPECT_NEAR(p.root->position().x, x, 0.02f);
+  p.in.held = {Key::A};
+  p.seconds(0.5f);
+  EXPECT_TRUE(CondMove::condDireita);
+  EXPECT_LT(p.root->position().x, x - 1);
+}
+
+TEST(PlayerWalls, LatchesOfTheWallProbes) {
+  REQUIRE_PHYSICS();
+  // Probes of a bare CondMove between a box on the left and a wall on the right.
+  auto scene = [](const char* leftTag, const char* rightTag) {
+    return std::string(R"({"objects": [
+      {"name": "L", "tag": ")") + leftTag + R"(", "position": [-1, 0, 0], "components": [{"type": "BoxCollider"}]},
+      {"name": "R", "tag": ")" + rightTag + R"(", "position": [1, 0, 0], "components": [{"type": "BoxCollider"}]},
+      {"name": "Probe", "components": [{"type": "CondMove", "direita": "@Probe/d", "esquerda": "@Probe/e"}],
+       "children": [{"name": "d"}, {"name": "e"}]}]})";
+  };
+  struct Case {
+    const char* left;
+    const char* right;
+    bool dBefore, eBefore, mBefore;
+    bool d, e, m;
+  };
+  const Case cases[] = {
+      {"parede", "parede", true, true, false, false, false, false},
+      {"caixamov", "parede", true, true, false, false, true, true},  // a box leaves movement as it was
+      {"chao", "chao", false, false, true, false, false, true},      // other tags change nothing
+      {"caixamov", "caixamov", false, false, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    te::resetSharedState();
+    auto w = testutil::makeWorld();
+    testutil::loadText(*w, scene(c.left, c.right));
+    w->runPendingStarts();
+    CondMove::condDireita = c.dBefore;
+    CondMove::condEsquerda = c.eBefore;
+    CondMove::movcaixa = c.mBefore;
+    w->frame(1.0f / 60);
+    EXPECT_EQ(CondMove::condDireita, c.d) << c.left << c.right;
+    EXPECT_EQ(CondMove::condEsquerda, c.e) << c.left << c.right;
+    EXPECT_EQ(CondMove::movcaixa, c.m) << c.left << c.right;
+  }
+}
+
+TEST(PlayerWalls, NothingInReachGrantsMovementAndEndsPushing) {
+  auto w = testutil::makeWorld();
+  testutil::loadText(*w, R"({"objects": [{"name": "Probe",
+    "components": [{"type": "CondMove", "direita": "@Probe/d", "esquerda": "@Probe/e"}],
+    "children": [{"name": "d"}, {"name": "e"}]}]})");
+  CondMove::movcaixa = true;
+  w->runPendingStarts();
+  EXPECT_FALSE(CondMove::movcaixa);
+  CondMove::movcaixa = true;
+  w->frame(1.0f / 60);
+  EXPECT_TRUE(CondMove::condDireita);
+  EXPECT_TRUE(CondMove::condEsquerda);
+  EXPECT_FALSE(CondMove::movcaixa);
+  auto* cm = w->find("Probe")->get<CondMove>();
+  EXPECT_EQ(cm->fwd, te::Vec3(1, 0, 0));
+  EXPECT_EQ(cm->fwe, te::Vec3(-1, 0, 0));
+}

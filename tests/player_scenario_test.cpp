@@ -1,0 +1,250 @@
+// The player in the sandbox, driven by scripts through a whole session.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "app/session.h"
+#include "engine/physics/physics.h"
+#include "game/objects/cond_move.h"
+#include "game/player/touch_script.h"
+#include "player_fixture.h"
+
+using namespace tressidor;
+
+namespace {
+
+std::filesystem::path tempDir(const std::string& name) {
+  auto d = std::filesystem::temp_directory_path() / ("tressidor_player_" + name + "_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(d);
+  std::filesystem::create_directories(d);
+  return d;
+}
+
+// A headless sandbox session running `script`.
+struct Sandbox {
+  std::filesystem::path dir;
+  std::unique_ptr<Session> session;
+  Sandbox(const std::string& name, const std::string& script) : dir(tempDir(name)) {
+    std::ofstream(dir / "s.script") << script;
+    Options o;
+    o.headless = true;
+    o.scene = "Sandbox";
+    o.script = (dir / "s.script").string();
+    o.dataDir = (dir / "data").string();
+    session = std::make_unique<Session>(o);
+    std::string error;
+    int status = 0;
+    EXPECT_TRUE(session->start(error, status)) << error;
+  }
+  ~Sandbox() {
+    session.reset();
+    std::filesystem::remove_all(dir);
+  }
+  te::World& world() { return session->world(); }
+  te::Object* player() { return world().findWithTag("jogador"); }
+  Jogador* jog() { return player()->get<Jogador>(); }
+  void seconds(double s) {
+    int n = int(s * 60 + 0.5);
+    for (int i = 0; i < n; ++i) session->step(1.0f / 60);
+  }
+  void place(float x, float y) {
+    player()->setPosition(te::Vec3(x, y, 0));
+    seconds(0.5);
+  }
+  float x() { return player()->position().x; }
+};
+
+// Reads a number or a flag after "key": in a trace line.
+double traceValue(const std::string& line, const std::string& key, int index = -1) {
+  size_t at = line.find("\"" + key + "\":");
+  if (at == std::string::npos) return NAN;
+  at += key.size() + 3;
+  if (index >= 0) {
+    ++at;  // '['
+    for (int i = 0; i < index; ++i) at = line.find(',', at) + 1;
+  }
+  if (line.compare(at, 4, "true") == 0) return 1;
+  if (line.compare(at, 5, "false") == 0) return 0;
+  return std::strtod(line.c_str() + at, nullptr);
+}
+
+}  // namespace
+
+TEST(PlayerSandbox, WalksThenRunsThenJumpsFromTheCommandLine) {
+  REQUIRE_PHYSICS();
+  auto dir = tempDir("cli");
+  std::string trace = (dir / "trace.jsonl").string();
+  std::string cmd = std::string(TRESSIDOR_BINARY) + " --headless --scene Sandbox --script " + TRESSIDOR_TEST_DATA +
+                    "/player_walk_jump.script --trace " + trace + " --data-dir " + (dir / "data").string() +
+                    " --watch PlayerArea/Player/sons/scolide,PlayerArea/Player/sons/scolide2";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::ifstream in(trace);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GT(lines.size(), 300u);
+  auto at = [&](double t) -> const std::string& {
+    for (const auto& l : lines)
+      if (traceValue(l, "time") >= t) return l;
+    return lines.back();
+  };
+  auto speed = [&](double t0, double t1) {
+    return (traceValue(at(t1), "player", 0) - traceValue(at(t0), "player", 0)) / (t1 - t0);
+  };
+  EXPECT_NEAR(speed(0.5, 1.3), 4.0, 0.3);  // walking
+  EXPECT_NEAR(speed(2.0, 2.9), 5.0, 0.3);  // running
+  double rest = traceValue(at(2.9), "player", 1);
+  bool jumped = false;
+  double apex = rest, touchDown = -1;
+  bool hard = false, light = false;
+  double prevContador = 1;
+  for (const auto& l : lines) {
+    if (traceValue(l, "time") < 3.0) continue;
+    jumped = jumped || traceValue(l, "Jogador.pulo") == 1;
+    apex = std::max(apex, traceValue(l, "player", 1));
+    double c = traceValue(l, "Jogador.contador");
+    if (jumped && prevContador == 0 && c == 1 && touchDown < 0) {
+      touchDown = traceValue(l, "Jogador.tnochao");
+      size_t s2 = l.find("sons/scolide2\"");
+      size_t s1 = l.find("sons/scolide\"");
+      hard = s2 != std::string::npos && l.find("\"active\":true", s2) == l.find("\"active\"", s2);
+      light = s1 != std::string::npos && l.find("\"active\":true", s1) == l.find("\"active\"", s1);
+    }
+    prevContador = c;
+  }
+  EXPECT_TRUE(jumped);
+  EXPECT_GT(apex - rest, 1.8);
+  ASSERT_GT(touchDown, 0.2);
+  EXPECT_EQ(hard, touchDown > 1.0) << touchDown;
+  EXPECT_EQ(light, touchDown <= 1.0) << touchDown;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PlayerSandbox, WallSneakingAndStumbling) {
+  REQUIRE_PHYSICS();
+  Sandbox s("walls", "0.5 hold A\n");
+  s.seconds(4);
+  EXPECT_GT(s.x(), -4.0f + 0.3f);  // the wall's face is at x -4
+  EXPECT_LT(s.x(), -2.5f);
+  EXPECT_FALSE(CondMove::condEsquerda);
+
+  Sandbox f("sneak", "1.0 hold D\n");
+  f.place(19.5f, 0.2f);
+  EXPECT_TRUE(Jogador::furtivo);
+  f.seconds(0.6);
+  EXPECT_TRUE(f.jog()->animador->isPlaying("Furtivo_Corre"));
+  EXPECT_EQ(f.jog()->vel, 4.f);
+
+  Sandbox c("control", "0.6 press LeftControl\n0.7 hold D\n");
+  c.seconds(1.2);
+  EXPECT_TRUE(Jogador::furtivo);
+  EXPECT_TRUE(c.jog()->animador->isPlaying("Furtivo_Corre"));
+
+  Sandbox t("stumble", "0.5 hold D\n");
+  t.place(21.8f, 0.2f);
+  bool stumbled = false;
+  for (int i = 0; i < 60; ++i) {
+    t.seconds(1.0 / 60);
+    stumbled = stumbled || (Jogador::tropica && t.jog()->animador->isPlaying("Tropeco"));
+  }
+  EXPECT_TRUE(stumbled);
+}
+
+TEST(PlayerSandbox, LedgesGiveALightAndAHardLanding) {
+  REQUIRE_PHYSICS();
+  struct Case {
+    float x, y;
+    const char* clip;
+  };
+  for (const Case& c : {Case{29.0f, 0.7f, "Colide_Leve"}, Case{37.0f, 5.75f, "Colide_Longo"}}) {
+    te::resetSharedState();
+    Sandbox s(c.clip, "0.6 hold D\n");
+    s.place(c.x, c.y);
+    bool landed = false, left = false;
+    for (int i = 0; i < 240 && !landed; ++i) {
+      s.seconds(1.0 / 60);
+      left = left || Jogador::contador == 0;
+      landed = left && Jogador::animaqueda;
+    }
+    ASSERT_TRUE(landed) << c.clip;
+    EXPECT_TRUE(s.jog()->animador->isPlaying(c.clip)) << c.clip << " after " << Jogador::tnochao;
+  }
+}
+
+TEST(PlayerSandbox, ButtonPressAndRopePullOnTheirSpots) {
+  REQUIRE_PHYSICS();
+  Sandbox s("button", "1.0 call Player Jogador Apertabotao\n");
+  s.place(24.0f, 0.2f);
+  EXPECT_TRUE(te::isActive(s.jog()->botao));
+  s.seconds(0.6);
+  EXPECT_TRUE(Jogador::apertabotao);
+  s.seconds(2.0);
+  EXPECT_FALSE(Jogador::apertabotao);
+
+  Sandbox r("rope", "1.0 call Player Jogador ApertabotaCorda\n");
+  r.place(26.0f, 0.2f);
+  EXPECT_TRUE(te::isActive(r.jog()->botaocorda));
+  float y0 = r.jog()->cordaobj->localPosition().y;
+  r.seconds(4.5);
+  EXPECT_TRUE(r.jog()->puxacorda);
+  EXPECT_NEAR(r.jog()->cordaobj->localPosition().y, y0 + 0.8f, 0.05f);
+  r.seconds(4.0);
+  EXPECT_FALSE(r.jog()->puxacorda);
+  EXPECT_FALSE(te::isActive(r.jog()->botaocorda));  // the rope is up: no prompt
+}
+
+TEST(PlayerSandbox, TouchButtonsDriveTheSameMoves) {
+  REQUIRE_PHYSICS();
+  Sandbox probe("buttons", "");
+  auto* ts = probe.world().find("PlayerArea")->findDescendant("Controles")->get<TouchScript>();
+  ASSERT_NE(ts, nullptr);
+  probe.seconds(0.1);
+  te::Vec2 right = ts->posbotao2, jump = ts->posbotao3;
+  char script[256];
+  std::snprintf(script, sizeof script, "0.5 touch 1 down %g %g\n2.5 touch 1 up\n3.0 touch 2 down %g %g\n3.1 touch 2 up\n",
+                right.x, right.y, jump.x, jump.y);
+  Sandbox s("touch", script);
+  s.seconds(1.0);
+  EXPECT_TRUE(TouchScript::direita);
+  float x0 = s.x();
+  s.seconds(0.5);
+  EXPECT_NEAR((s.x() - x0) / 0.5, 4.0, 0.4);
+  s.seconds(1.6);
+  EXPECT_FALSE(TouchScript::direita);
+  bool jumped = false;
+  for (int i = 0; i < 30; ++i) {
+    s.seconds(1.0 / 60);
+    jumped = jumped || Jogador::pulo;
+  }
+  EXPECT_TRUE(jumped);
+}
+
+TEST(PlayerSandbox, TheDogKillsAndTheStageRestarts) {
+  REQUIRE_PHYSICS();
+  Sandbox s("dog", "0.5 hold D\n");
+  te::Object& dog = s.world().create("Cachorro");
+  dog.tag = "cachorro";
+  dog.setPosition(te::Vec3(3, 0.8f, 0));
+  dog.add<te::BoxCollider>().size = te::Vec3(0.6f, 1.2f, 1);
+  double died = -1;
+  for (int i = 0; i < 600 && died < 0; ++i) {
+    s.seconds(1.0 / 60);
+    if (!Jogador::vivo) died = s.session->secondsRun();
+  }
+  ASSERT_GT(died, 0);
+  EXPECT_TRUE(te::isActive(s.jog()->fundomorte));
+  int loads = s.world().scenes().loadsPerformed();
+  s.seconds(3.4);
+  EXPECT_EQ(s.world().scenes().loadsPerformed(), loads);
+  s.seconds(0.2);
+  EXPECT_EQ(s.world().scenes().loadsPerformed(), loads + 1);
+  EXPECT_EQ(s.world().scenes().currentName(), "1");
+  EXPECT_EQ(s.session->prefs().getInt("fazeatual1"), 0);
+  s.seconds(0.1);
+  EXPECT_TRUE(Jogador::vivo);
+}
