@@ -6,8 +6,10 @@
 
 #include "engine/animation/animation_system.h"
 #include "engine/physics/physics.h"
+#include "engine/render/parts.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
+#include "engine/ui/ui.h"
 #include "game/game.h"
 
 namespace tressidor {
@@ -47,6 +49,8 @@ bool Session::start(std::string& error, int& exitStatus) {
   te::World& w = *world_;
   w.addSystem(std::make_unique<te::PhysicsWorld>());
   w.addSystem(std::make_unique<te::AnimationSystem>());
+  w.addSystem(std::make_unique<te::SceneLook>());
+  w.addSystem(std::make_unique<te::UiSystem>());
 
   // Preferences on disk; a folder that cannot be made leaves them in memory.
   std::string folder = te::preferencesFolder(options_.dataDir);

@@ -1,9 +1,11 @@
 #pragma once
-// Visual parts of scene objects: meshes, lights, cameras.
+// Visual parts of scene objects: meshes, lights, cameras, and the scene-wide
+// look (fog, ambient light) read from a scene's "settings" block.
 #include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/system.h"
 
 namespace te {
 
@@ -11,23 +13,28 @@ namespace te {
 class Mesh : public Component {
  public:
   std::string shape = "box";  // box, capsule, sphere, cylinder, plane
-  Vec3 size{1.f};             // box extents; capsule/cylinder: (diameter, height, diameter)
+  Vec3 size{1.f};             // box extents; capsule/cylinder: (diameter, height, diameter); plane: (x, -, z)
   Vec4 color{0.5f, 0.5f, 0.5f, 1.f};
   Vec4 emissive{0.f, 0.f, 0.f, 1.f};
   bool castShadows = true;
+  // A procedural surface pattern modulating the colour: "" (none), "earth",
+  // "concrete", "planks". Tiles every `textureScale` units.
+  std::string texture;
+  float textureScale = 2.0f;
 };
 
 enum class ShadowMode { None = 0, Soft = 1 };
 
 class Light : public Component {
  public:
-  std::string type = "directional";  // directional, point
+  std::string type = "directional";  // directional, point; a directional light shines along its object's forward (+z)
   Vec4 color{1.f, 1.f, 1.f, 1.f};
   float intensity = 1.0f;
   float range = 10.0f;               // point lights
-  int32_t shadows = 0;               // ShadowMode: 0 none, 1 soft
+  int32_t shadows = 0;               // ShadowMode: 0 none, 1 soft (directional lights)
   ShadowMode shadowMode() const { return shadows ? ShadowMode::Soft : ShadowMode::None; }
   void setShadowMode(ShadowMode m) { shadows = int32_t(m); }
+  bool isPoint() const { return type == "point"; }
 };
 
 class Camera : public Component {
@@ -43,9 +50,31 @@ class Camera : public Component {
 struct RenderSettings {
   bool fog = true;
   Vec4 fogColor{0.05f, 0.05f, 0.08f, 1.f};
-  float fogDensity = 0.02f;
+  float fogDensity = 0.02f;   // exponential fog: visibility exp(-density * distance)
   Vec4 ambient{0.08f, 0.08f, 0.1f, 1.f};
   bool vignette = true;
+  float vignetteStrength = 0.45f;  // darkening at the corners, 0..1
+  float rimStrength = 0.6f;        // back light on silhouettes
 };
+
+// Holds the scene's RenderSettings. It runs in every mode (headless too), so
+// game code that changes the fog behaves the same with or without a window;
+// the renderer reads it each frame.
+class SceneLook : public System {
+ public:
+  RenderSettings settings;
+  // Reads "fog", "fogColor", "fogDensity", "ambient", "vignette",
+  // "vignetteStrength", "rimStrength"; absent keys take the defaults.
+  bool applySceneSettings(World&, const JsonValue& settings, std::string& error) override;
+  // The same, without a world (tests, tools).
+  static bool parse(const JsonValue& settings, RenderSettings& out, std::string& error);
+};
+
+// The scene's look, or nullptr in a world without a SceneLook system.
+RenderSettings* renderSettingsOf(World& w);
+RenderSettings* renderSettingsOf(const Component& c);
+
+// The live camera with the highest depth (the first of them in scene order), or nullptr.
+Camera* activeCamera(World& w);
 
 }  // namespace te

@@ -53,40 +53,114 @@ void registerEngineTypes(Registry& r) {
       .field("color", &Mesh::color)
       .field("emissive", &Mesh::emissive)
       .field("castShadows", &Mesh::castShadows)
+      .field("texture", &Mesh::texture)
+      .field("textureScale", &Mesh::textureScale)
       .validate([](Mesh& m, std::string& e) {
-        for (const char* s : {"box", "capsule", "sphere", "cylinder", "plane"})
-          if (m.shape == s) return true;
-        e = "field 'shape': unknown shape '" + m.shape + "' (box, capsule, sphere, cylinder, plane)";
-        return false;
+        bool known = false;
+        for (const char* s : {"box", "capsule", "sphere", "cylinder", "plane"}) known = known || m.shape == s;
+        if (!known) {
+          e = "field 'shape': unknown shape '" + m.shape + "' (box, capsule, sphere, cylinder, plane)";
+          return false;
+        }
+        bool pattern = false;
+        for (const char* s : {"", "earth", "concrete", "planks"}) pattern = pattern || m.texture == s;
+        if (!pattern) {
+          e = "field 'texture': unknown pattern '" + m.texture + "' (earth, concrete, planks)";
+          return false;
+        }
+        if (!(m.textureScale > 0)) {
+          e = "field 'textureScale': must be above 0";
+          return false;
+        }
+        return true;
       });
   r.add<Light>("Light")
-      .field("kind", &Light::type)
+      .field("kind", &Light::type)  // "type" names the component itself
       .field("color", &Light::color)
       .field("intensity", &Light::intensity)
       .field("range", &Light::range)
-      .field("shadows", &Light::shadows);
+      .field("shadows", &Light::shadows)
+      .validate([](Light& l, std::string& e) {
+        if (l.type != "directional" && l.type != "point") {
+          e = "field 'kind': unknown light kind '" + l.type + "' (directional, point)";
+          return false;
+        }
+        if (l.shadows < 0 || l.shadows > 1) {
+          e = "field 'shadows': 0 (none) or 1 (soft)";
+          return false;
+        }
+        if (l.range <= 0) {
+          e = "field 'range': must be above 0";
+          return false;
+        }
+        return true;
+      });
   r.add<Camera>("Camera")
       .field("background", &Camera::background)
       .field("fieldOfView", &Camera::fieldOfView)
       .field("nearPlane", &Camera::nearPlane)
       .field("farPlane", &Camera::farPlane)
-      .field("depth", &Camera::depth);
+      .field("depth", &Camera::depth)
+      .validate([](Camera& c, std::string& e) {
+        if (!(c.fieldOfView > 1 && c.fieldOfView < 179)) {
+          e = "field 'fieldOfView': degrees between 1 and 179";
+          return false;
+        }
+        if (!(c.nearPlane > 0 && c.farPlane > c.nearPlane)) {
+          e = "field 'nearPlane': must be above 0 and below 'farPlane'";
+          return false;
+        }
+        return true;
+      });
+
+  r.add<Canvas>("Canvas")
+      .field("referenceResolution", &Canvas::referenceResolution)
+      .field("match", &Canvas::match)
+      .validate([](Canvas& c, std::string& e) {
+        if (!(c.referenceResolution.x >= 1 && c.referenceResolution.y >= 1)) {
+          e = "field 'referenceResolution': width and height of at least 1";
+          return false;
+        }
+        return true;
+      });
 
   r.add<Image>("Image")
       .field("position", &Image::position)
+      .field("anchor", &Image::anchor)
       .field("size", &Image::size)
       .field("color", &Image::color)
       .field("shape", &Image::shape)
       .field("glyph", &Image::glyph)
+      .field("glyphColor", &Image::glyphColor)
       .field("fullScreen", &Image::fullScreen)
-      .field("layer", &Image::layer);
+      .field("layer", &Image::layer)
+      .field("blocksTaps", &Image::blocksTaps)
+      .validate([](Image& i, std::string& e) {
+        if (i.shape != "square" && i.shape != "round") {
+          e = "field 'shape': unknown shape '" + i.shape + "' (square, round)";
+          return false;
+        }
+        return true;
+      });
   r.add<TextLabel>("TextLabel")
       .field("text", &TextLabel::text)
       .field("position", &TextLabel::position)
+      .field("anchor", &TextLabel::anchor)
       .field("fontSize", &TextLabel::fontSize)
       .field("color", &TextLabel::color)
       .field("align", &TextLabel::align)
-      .field("layer", &TextLabel::layer);
+      .field("layer", &TextLabel::layer)
+      .validate([](TextLabel& t, std::string& e) {
+        if (t.align != "left" && t.align != "center" && t.align != "right") {
+          e = "field 'align': left, center or right";
+          return false;
+        }
+        if (!(t.fontSize > 0 && t.fontSize <= 512)) {
+          e = "field 'fontSize': pixels above 0, at most 512";
+          return false;
+        }
+        return true;
+      });
   const Registry* reg = &r;
   r.add<Button>("Button")
       .field("target", &Button::target)

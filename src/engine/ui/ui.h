@@ -3,42 +3,72 @@
 // scaled from a reference resolution. Positions are pixels from the
 // bottom-left of the screen.
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/system.h"
 
 namespace te {
 
 class Object;
+class World;
 
-// An on-screen image: a rectangle centred at `position` (screen pixels from
-// the bottom-left), `size` pixels at scale 1, scaled by the object's local scale.
+// Scales the UI below it from a reference resolution to the screen. The
+// factor blends the width and height ratios: match 0 follows the width,
+// 1 the height (geometric blend in between). Without a canvas one layout
+// pixel is one screen pixel.
+class Canvas : public Component {
+ public:
+  Vec2 referenceResolution{1280.f, 720.f};
+  float match = 0.f;
+  float scaleFor(float screenW, float screenH) const;
+};
+
+// The layout of one canvas on the current screen.
+struct CanvasFrame {
+  float screenW = 1280, screenH = 720;
+  float scale = 1;
+};
+CanvasFrame canvasFrameOf(const Component& c, float screenW, float screenH);
+
+// An on-screen image: a rectangle centred at `anchor` × screen size +
+// `position` × canvas scale, `size` layout pixels at scale 1, scaled by the
+// object's local scale.
 class Image : public Component {
  public:
   Vec2 position{0.f};
+  Vec2 anchor{0.f};              // 0..1 of the screen: (0,0) bottom-left, (1,0) bottom-right
   Vec2 size{100.f, 100.f};
   Vec4 color{1.f, 1.f, 1.f, 1.f};
   std::string shape = "square";  // square, round
-  std::string glyph;             // a symbol drawn on it ("<", ">", "^", "v", "II", ...)
+  std::string glyph;             // a symbol drawn on it (UTF-8 text)
+  Vec4 glyphColor{1.f, 1.f, 1.f, 0.9f};
   bool fullScreen = false;       // covers the whole screen (backdrops)
   int32_t layer = 0;             // higher draws on top
+  bool blocksTaps = true;        // taps on it do not reach what lies beneath
 
-  // The rectangle's screen position and local scale, as the game measures buttons.
-  Vec2 screenPosition() const { return position; }
+  // The rectangle's centre in screen pixels and the object's local scale, as
+  // the game measures buttons. The screen size is the world's input screen.
+  Vec2 screenPosition() const;
   Vec3 scale() const;
   // Screen rectangle (min corner, max corner) in pixels.
   void rect(float screenW, float screenH, Vec2& lo, Vec2& hi) const;
+  bool contains(Vec2 point, float screenW, float screenH) const;
 };
 
 class TextLabel : public Component {
  public:
   std::string text;
   Vec2 position{0.f};
-  float fontSize = 24.f;
+  Vec2 anchor{0.f};
+  float fontSize = 24.f;         // layout pixels; scaled by the canvas and the object's local scale y
   Vec4 color{1.f, 1.f, 1.f, 1.f};
   std::string align = "center";  // left, center, right
   int32_t layer = 10;
   void setText(const std::string& t) { text = t; }
+  Vec2 screenPosition(float screenW, float screenH) const;
+  float screenFontSize(float screenW, float screenH) const;
 };
 
 // Calls the bound handler when a tap or click is released inside the
@@ -52,6 +82,28 @@ class Button : public Component {
   bool interactable = true;
   // Calls the handler; false when the binding does not resolve.
   bool press();
+};
+
+// What the UI shows, in drawing order (lowest layer first; scene order within a layer).
+struct UiDrawList {
+  std::vector<const Image*> images;
+  std::vector<const TextLabel*> labels;
+};
+UiDrawList collectUi(World& w);
+
+// Sends this frame's taps to buttons: a tap goes to the topmost live image
+// under it that takes taps; when that image's object has a live, interactable
+// Button, the button is pressed. Runs after the late updates, in every mode,
+// so handlers set their flags for the next frame update.
+class UiSystem : public System {
+ public:
+  void afterLateUpdate(World& w) override;
+  // The button a tap at `point` would press, or nullptr.
+  static Button* buttonAt(World& w, Vec2 point);
+  int pressedCount() const { return pressed_; }
+
+ private:
+  int pressed_ = 0;
 };
 
 }  // namespace te

@@ -1,0 +1,60 @@
+#pragma once
+// The OpenGL 3.3 core renderer: an engine system that draws the scene from
+// the active camera, with directional and point lights, soft shadow maps,
+// exponential fog, a rim light and a vignette, then the UI on top. It draws
+// into its own framebuffers, so a frame can be read back (screenshots) with
+// any window system, offscreen included.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/system.h"
+
+namespace te {
+
+struct RenderStats {
+  int meshes = 0;          // mesh draws in the main pass
+  int rigs = 0;
+  int shadowMaps = 0;      // shadow maps rendered this frame
+  int pixelLights = 0;     // point lights shaded per pixel (largest count on any mesh)
+  int vertexLights = 0;    // point lights shaded per vertex (largest count on any mesh)
+  int samples = 0;         // multisampling samples of the scene pass (0: none)
+  float anisotropy = 1;    // anisotropy of the surface patterns
+  int uiImages = 0, uiLabels = 0;
+};
+
+class GlRenderer : public System {
+ public:
+  // Needs a current OpenGL 3.3 core context.
+  GlRenderer();
+  ~GlRenderer() override;
+  // Compiles shaders, makes the patterns and opens the UI font. False with
+  // the reason when the context cannot serve.
+  bool init(std::string& error);
+
+  // The size of the drawn image in pixels (the window's drawable).
+  void setViewport(int width, int height);
+  int width() const;
+  int height() const;
+
+  void render(World& w) override;
+  // Copies the last frame to the default framebuffer (before a swap).
+  void present();
+  // The last frame as RGBA, top row first.
+  bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+  // The UI font could not be opened: texts and glyphs are not drawn.
+  bool textAvailable() const;
+
+  const RenderStats& stats() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Writes RGBA pixels (top row first) as a PNG file.
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string& error);
+
+}  // namespace te

@@ -1,0 +1,116 @@
+#include "engine/render/mesh_data.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace te {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+void addQuad(MeshData& m, Vec3 origin, Vec3 du, Vec3 dv, Vec3 n, Vec2 uvScale) {
+  uint32_t base = uint32_t(m.vertices.size());
+  Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  Vec3 p[4] = {origin, origin + du, origin + du + dv, origin + dv};
+  for (int i = 0; i < 4; ++i) m.vertices.push_back({p[i], n, uv[i] * uvScale});
+  for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
+}
+
+void box(MeshData& m, Vec3 s) {
+  Vec3 h = s * 0.5f;
+  // +x, -x, +y, -y, +z, -z faces; du x dv points outwards.
+  addQuad(m, {h.x, -h.y, h.z}, {0, 0, -s.z}, {0, s.y, 0}, {1, 0, 0}, {s.z, s.y});
+  addQuad(m, {-h.x, -h.y, -h.z}, {0, 0, s.z}, {0, s.y, 0}, {-1, 0, 0}, {s.z, s.y});
+  addQuad(m, {-h.x, h.y, h.z}, {s.x, 0, 0}, {0, 0, -s.z}, {0, 1, 0}, {s.x, s.z});
+  addQuad(m, {-h.x, -h.y, -h.z}, {s.x, 0, 0}, {0, 0, s.z}, {0, -1, 0}, {s.x, s.z});
+  addQuad(m, {-h.x, -h.y, h.z}, {s.x, 0, 0}, {0, s.y, 0}, {0, 0, 1}, {s.x, s.y});
+  addQuad(m, {h.x, -h.y, -h.z}, {-s.x, 0, 0}, {0, s.y, 0}, {0, 0, -1}, {s.x, s.y});
+}
+
+// A surface of revolution about y: rings of (radius, y, normal radial part, normal y).
+struct Ring {
+  float r, y, nr, ny;
+};
+
+void lathe(MeshData& m, const std::vector<Ring>& rings, int seg) {
+  uint32_t base = uint32_t(m.vertices.size());
+  float v = 0;
+  for (size_t i = 0; i < rings.size(); ++i) {
+    if (i > 0) v += std::hypot(rings[i].r - rings[i - 1].r, rings[i].y - rings[i - 1].y);
+    for (int j = 0; j <= seg; ++j) {
+      float a = 2 * kPi * float(j) / float(seg);
+      float c = std::cos(a), s = std::sin(a);
+      Vec3 n(rings[i].nr * c, rings[i].ny, rings[i].nr * s);
+      float len = glm::length(n);
+      m.vertices.push_back({{rings[i].r * c, rings[i].y, rings[i].r * s}, len > 0 ? n / len : Vec3(0, 1, 0),
+                            {a * std::max(rings[i].r, 0.05f), v}});
+    }
+  }
+  uint32_t stride = uint32_t(seg + 1);
+  for (uint32_t i = 0; i + 1 < rings.size(); ++i)
+    for (uint32_t j = 0; j < uint32_t(seg); ++j) {
+      uint32_t a = base + i * stride + j, b = a + 1, c = a + stride, d = c + 1;
+      // Rings go bottom to top; this winding faces outwards.
+      for (uint32_t k : {a, c, b, b, c, d}) m.indices.push_back(k);
+    }
+}
+
+void disc(MeshData& m, float r, float y, bool up, int seg) {
+  uint32_t centre = uint32_t(m.vertices.size());
+  Vec3 n(0, up ? 1.f : -1.f, 0);
+  m.vertices.push_back({{0, y, 0}, n, {0, 0}});
+  for (int j = 0; j <= seg; ++j) {
+    float a = 2 * kPi * float(j) / float(seg);
+    m.vertices.push_back({{r * std::cos(a), y, r * std::sin(a)}, n, {r * std::cos(a), r * std::sin(a)}});
+  }
+  for (uint32_t j = 0; j < uint32_t(seg); ++j) {
+    uint32_t a = centre + 1 + j, b = a + 1;
+    if (up) {
+      for (uint32_t k : {centre, b, a}) m.indices.push_back(k);
+    } else {
+      for (uint32_t k : {centre, a, b}) m.indices.push_back(k);
+    }
+  }
+}
+
+}  // namespace
+
+MeshData buildMesh(const std::string& shape, Vec3 size, int detail) {
+  MeshData m;
+  int seg = std::clamp(detail, 6, 128);
+  if (shape == "box") {
+    box(m, size);
+  } else if (shape == "plane") {
+    addQuad(m, {-size.x * 0.5f, 0, size.z * 0.5f}, {size.x, 0, 0}, {0, 0, -size.z}, {0, 1, 0}, {size.x, size.z});
+  } else if (shape == "sphere" || shape == "capsule") {
+    float r = size.x * 0.5f;
+    float straight = shape == "capsule" ? std::max(0.f, size.y - size.x) : 0.f;
+    int half = std::max(3, seg / 4);
+    std::vector<Ring> rings;
+    for (int i = 0; i <= half; ++i) {  // bottom cap
+      float a = -kPi / 2 + kPi / 2 * float(i) / float(half);
+      rings.push_back({r * std::cos(a), -straight / 2 + r * std::sin(a), std::cos(a), std::sin(a)});
+    }
+    for (int i = 0; i <= half; ++i) {  // top cap
+      float a = kPi / 2 * float(i) / float(half);
+      rings.push_back({r * std::cos(a), straight / 2 + r * std::sin(a), std::cos(a), std::sin(a)});
+    }
+    lathe(m, rings, seg);
+  } else if (shape == "cylinder") {
+    float r = size.x * 0.5f, h = size.y * 0.5f;
+    lathe(m, {{r, -h, 1, 0}, {r, h, 1, 0}}, seg);
+    disc(m, r, h, true, seg);
+    disc(m, r, -h, false, seg);
+  } else {
+    return m;
+  }
+  m.boundsMin = m.boundsMax = m.vertices.front().position;
+  for (auto& v : m.vertices) {
+    m.boundsMin = glm::min(m.boundsMin, v.position);
+    m.boundsMax = glm::max(m.boundsMax, v.position);
+  }
+  return m;
+}
+
+}  // namespace te

@@ -1,0 +1,149 @@
+// The pursuer prefabs as level designers get them, and the sandbox area.
+#include <gtest/gtest.h>
+
+#include "game/pursuers/ia_cachorro.h"
+#include "game/pursuers/ia_humano.h"
+#include "pursuers_fixture.h"
+
+using namespace pursuers_test;
+using tressidor::IaCachorro;
+using tressidor::IaHumano;
+
+namespace {
+
+void expectSound(te::Object* o, const char* clip, bool loop) {
+  ASSERT_TRUE(o);
+  te::Sound* s = o->get<te::Sound>();
+  ASSERT_TRUE(s) << o->name;
+  EXPECT_EQ(s->clip, clip) << o->name;
+  EXPECT_EQ(s->loop, loop) << o->name;
+}
+
+TEST(PursuersPrefabs, DogIsWiredToItsOwnParts) {
+  auto w = testutil::makeWorld();
+  testutil::loadText(*w, scene(R"({"prefab": "Dog", "name": "Rex", "position": [5, 0, 0]})"));
+  te::Object* body = w->find("Rex/corpo");
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->tag, "cachorro");
+  ASSERT_TRUE(body->get<te::BoxCollider>());
+  ASSERT_TRUE(body->get<te::RigidBody>());
+  IaCachorro* ia = body->get<IaCachorro>();
+  ASSERT_TRUE(ia);
+  EXPECT_EQ(ia->jogador, nullptr);
+  EXPECT_EQ(ia->ativa, w->find("Rex/ativa"));
+  EXPECT_EQ(ia->filho, w->find("Rex/corpo/filho"));
+  te::ClipAnimation* clips = ia->filho->get<te::ClipAnimation>();
+  ASSERT_TRUE(clips);
+  EXPECT_EQ(clips->rig, "quadruped");
+  EXPECT_EQ(clips->library, "dog");
+  EXPECT_EQ(ia->scorre, w->find("Rex/corpo/scorre"));
+  EXPECT_EQ(ia->sataque, w->find("Rex/corpo/sataque"));
+  EXPECT_EQ(ia->scabeca, w->find("Rex/corpo/scabeca"));
+  EXPECT_EQ(ia->scheira, w->find("Rex/corpo/scheira"));
+  EXPECT_EQ(ia->schora, w->find("Rex/corpo/schora"));
+  expectSound(ia->scorre, "cachorro_corre", true);
+  expectSound(ia->sataque, "cachorro_ataque", false);
+  expectSound(ia->scabeca, "cachorro_morde", false);
+  expectSound(ia->scheira, "cachorro_fareja", false);
+  expectSound(ia->schora, "cachorro_gane", false);
+  // Faces the way a player coming along the lane arrives from.
+  EXPECT_NEAR(body->forward().x, -1.f, 1e-5f);
+}
+
+TEST(PursuersPrefabs, HumanIsWiredToItsOwnParts) {
+  auto w = testutil::makeWorld();
+  testutil::loadText(*w, scene(R"({"prefab": "Human", "name": "Vilao"})"));
+  te::Object* body = w->find("Vilao/corpo");
+  ASSERT_TRUE(body);
+  te::RigidBody* rb = body->get<te::RigidBody>();
+  ASSERT_TRUE(rb);
+  EXPECT_TRUE(rb->isKinematic);
+  IaHumano* ia = body->get<IaHumano>();
+  ASSERT_TRUE(ia);
+  EXPECT_EQ(ia->ativa, w->find("Vilao/ativa"));
+  EXPECT_EQ(ia->posacerto, w->find("Vilao/posacerto"));
+  EXPECT_EQ(ia->segue, w->find("Vilao/segue"));
+  EXPECT_EQ(ia->filho, w->find("Vilao/corpo/filho"));
+  te::ClipAnimation* clips = ia->filho->get<te::ClipAnimation>();
+  ASSERT_TRUE(clips);
+  EXPECT_EQ(clips->rig, "humanoid");
+  EXPECT_EQ(clips->library, "human");
+  expectSound(ia->scorre, "humano_corre", true);
+  expectSound(ia->sataque, "golpe", false);
+  expectSound(ia->scabeca, "golpe_acerta", false);
+  // The strike point and the spot are at the height of his origin.
+  EXPECT_FLOAT_EQ(ia->posacerto->position().y, body->position().y);
+  EXPECT_FLOAT_EQ(ia->segue->position().y, body->position().y);
+}
+
+TEST(PursuersPrefabs, StopMarkerIsATriggerTaggedPara) {
+  auto w = testutil::makeWorld();
+  testutil::loadText(*w, scene(R"({"prefab": "StopMarker", "name": "Para1"})"));
+  te::Object* m = w->find("Para1");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->tag, "para");
+  te::BoxCollider* box = m->get<te::BoxCollider>();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->isTrigger);
+}
+
+TEST(PursuersPrefabs, HitIsRunTimeStateOnly) {
+  auto w = testutil::makeWorld();
+  std::string error;
+  te::SceneSource src{"bad", "<bad>", scene(R"({"name": "D", "components": [{"type": "IaCachorro", "hit": 3}]})"), -1};
+  EXPECT_FALSE(w->loadSceneNow(src, error));
+  EXPECT_NE(error.find("'hit'"), std::string::npos) << error;
+}
+
+// The sandbox area: the dog lies by its wake-up point with the stop marker
+// between it and the ledge; the human walks to his spot.
+TEST(PursuersSandbox, AreaIsLaidOutAroundTheLedge) {
+  auto w = testutil::makeWorld();
+  std::string error;
+  te::SceneSource src;
+  ASSERT_TRUE(w->scenes().resolve("Sandbox", src));
+  ASSERT_TRUE(w->loadSceneNow(src, error)) << error;
+  te::Object* dog = w->find("PursuerArea/Dog/corpo");
+  te::Object* marker = w->find("PursuerArea/ParaCachorro");
+  te::Object* ledge = w->find("PursuerArea/Ressalto");
+  ASSERT_TRUE(dog && marker && ledge);
+  IaCachorro* ia = dog->get<IaCachorro>();
+  EXPECT_TRUE(ia->deitado);
+  float ledgeEnd = ledge->position().x + ledge->get<te::BoxCollider>()->size.x / 2;
+  EXPECT_GT(marker->position().x, ledgeEnd);
+  EXPECT_GT(ia->ativa->position().x, marker->position().x);
+  EXPECT_GT(dog->position().x, ia->ativa->position().x);
+  // Stopped by the marker, the dog stays clear of the ledge.
+  EXPECT_GT(marker->position().x + ia->distancia - ledgeEnd, IaCachorro::kKillReach);
+  // The ledge's top is above the dog's rays, below the marker's top.
+  float top = ledge->position().y + ledge->get<te::BoxCollider>()->size.y / 2;
+  EXPECT_GT(top, dog->position().y);
+  // The marker does not reach above the ledge.
+  te::BoxCollider* m = marker->get<te::BoxCollider>();
+  EXPECT_LE(marker->position().y + m->center.y + m->size.y / 2, top);
+}
+
+TEST(PursuersSandbox, HumanWalksToHisSpotAndWaits) {
+  auto w = testutil::makeWorld();
+  std::string error;
+  te::SceneSource src;
+  ASSERT_TRUE(w->scenes().resolve("Sandbox", src));
+  ASSERT_TRUE(w->loadSceneNow(src, error)) << error;
+  te::Object* man = w->find("PursuerArea/Human/corpo");
+  ASSERT_TRUE(man);
+  IaHumano* ia = man->get<IaHumano>();
+  EXPECT_TRUE(ia->transitavel);
+  EXPECT_TRUE(ia->pegavel);
+  te::Object* spot = ia->segue;
+  ASSERT_TRUE(spot);
+  testutil::runFor(*w, 1.f);
+  float left = te::distance(man->position(), spot->position());
+  EXPECT_GT(left, 1.f);
+  EXPECT_TRUE(ia->filho->get<te::ClipAnimation>()->isPlaying("VilaoCaminha"));
+  testutil::runFor(*w, 4.f);
+  EXPECT_LT(te::distance(man->position(), spot->position()), 0.4f);
+  EXPECT_TRUE(shows(ia->filho->get<te::ClipAnimation>(), "VilaoParado", "VilaoCaminha"));
+  EXPECT_TRUE(ia->passivo);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// The dog and the human in the sandbox with the real player, driven by
+// scripts through whole sessions. They need the physics world and the player
+// in the sandbox (with the pursuers' `jogador` wired to him); until then they
+// skip themselves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/session.h"
+#include "engine/animation/animation.h"
+#include "engine/physics/physics.h"
+#include "game/player/jogador.h"
+#include "game/pursuers/ia_cachorro.h"
+#include "game/pursuers/ia_humano.h"
+
+using namespace tressidor;
+
+namespace {
+
+std::filesystem::path tempDir(const std::string& name) {
+  auto d = std::filesystem::temp_directory_path() / ("tressidor_pursuers_" + name + "_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(d);
+  std::filesystem::create_directories(d);
+  return d;
+}
+
+// A headless sandbox session running `script` (times from launch).
+struct Sandbox {
+  std::filesystem::path dir;
+  std::unique_ptr<Session> session;
+  bool started = false;
+
+  Sandbox(const std::string& name, const std::string& script) : dir(tempDir(name)) {
+    std::ofstream(dir / "s.script") << script;
+    Options o;
+    o.headless = true;
+    o.scene = "Sandbox";
+    o.script = (dir / "s.script").string();
+    o.dataDir = (dir / "data").string();
+    session = std::make_unique<Session>(o);
+    std::string error;
+    int status = 0;
+    started = session->start(error, status);
+    EXPECT_TRUE(started) << error;
+  }
+  ~Sandbox() {
+    session.reset();
+    std::filesystem::remove_all(dir);
+  }
+  te::World& world() { return session->world(); }
+  te::Object* player() { return world().findWithTag("jogador"); }
+  te::Object* dog() { return world().find("PursuerArea/Dog/corpo"); }
+  IaCachorro* dogAi() { return dog() ? dog()->get<IaCachorro>() : nullptr; }
+  te::Object* man() { return world().find("PursuerArea/Human/corpo"); }
+  IaHumano* manAi() { return man() ? man()->get<IaHumano>() : nullptr; }
+  void frame() { session->step(1.0f / 60); }
+  void seconds(double s) {
+    int n = int(s * 60 + 0.5);
+    for (int i = 0; i < n; ++i) frame();
+  }
+  // Runs until `done` holds or `limit` seconds have passed; the seconds taken, or -1.
+  template <class F>
+  double until(double limit, F done) {
+    for (int i = 0; i < int(limit * 60 + 0.5); ++i) {
+      if (done()) return i / 60.0;
+      frame();
+    }
+    return done() ? limit : -1;
+  }
+  void place(float x, float y) {
+    player()->setPosition(te::Vec3(x, y, 0));
+    seconds(0.5);
+  }
+
+  // Whether this build can play the scenario at all.
+  std::string missing() {
+    if (!started) return "the sandbox did not start";
+    te::Object* p = player();
+    if (!p) return "no player in the sandbox yet";
+    if (!dogAi() || dogAi()->jogador != p || !manAi() || manAi()->jogador != p)
+      return "the pursuers are not wired to the player yet";
+    te::PhysicsWorld* physics = world().system<te::PhysicsWorld>();
+    if (!physics || !physics->raycast(p->position() + te::Vec3(0, 0.5f, 0), te::Vec3(0, -1, 0), 3))
+      return "ray casts are not answered yet";
+    return "";
+  }
+};
+
+#define REQUIRE_PLAYABLE(sb)                          \
+  do {                                                \
+    std::string why = (sb).missing();                 \
+    if (!why.empty()) GTEST_SKIP() << why;            \
+  } while (0)
+
+// Area coordinates: the area sits at x 110 and its floors at y 0.02.
+constexpr float kArea = 110.f;
+constexpr float kLedgeTop = 0.82f;
+
+TEST(PursuersScenario, DogWakesChasesBitesAndKillsThenTheStageRestarts) {
+  Sandbox sb("dog_kill", "1.0 hold D\n12.0 quit\n");
+  REQUIRE_PLAYABLE(sb);
+  sb.place(kArea - 2, kLedgeTop + 0.15f);  // on the ledge, walking toward the dog
+  ASSERT_TRUE(sb.dogAi()->passivo);
+  double wake = sb.until(4, [&] { return !sb.dogAi()->passivo; });
+  ASSERT_GE(wake, 0) << "the dog never woke";
+  double kill = sb.until(4, [&] { return !Jogador::vivo; });
+  ASSERT_GE(kill, 0) << "the dog never killed";
+  // The stage scene comes back 3.5 s after the death, with the player alive.
+  double back = sb.until(5, [&] { return sb.world().scenes().currentName() == "1"; });
+  ASSERT_GE(back, 0);
+  EXPECT_NEAR(back, 3.5, 0.2);
+  sb.seconds(0.2);
+  EXPECT_TRUE(Jogador::vivo);
+  ASSERT_TRUE(sb.dogAi());
+  EXPECT_TRUE(sb.dogAi()->passivo);
+}
+
+TEST(PursuersScenario, PlayerOnTheLedgeIsSafeAndTheDogWhimpersAtTheMarker) {
+  // Walk to the end of the ledge (the dog wakes), stop there.
+  Sandbox sb("dog_ledge", "1.0 hold D\n1.9 release D\n12.0 quit\n");
+  REQUIRE_PLAYABLE(sb);
+  sb.place(kArea - 2, kLedgeTop + 0.15f);
+  double wake = sb.until(3, [&] { return !sb.dogAi()->passivo; });
+  ASSERT_GE(wake, 0) << "the dog never woke";
+  double stop = sb.until(4, [&] { return sb.dogAi()->para; });
+  ASSERT_GE(stop, 0) << "the dog never stopped";
+  sb.seconds(3);
+  EXPECT_TRUE(Jogador::vivo);
+  EXPECT_TRUE(sb.dogAi()->para);
+  EXPECT_TRUE(sb.dog()->child("schora")->activeSelf());
+  te::Object* marker = sb.world().find("PursuerArea/ParaCachorro");
+  EXPECT_GT(sb.dog()->position().x - marker->position().x, 3.5f);
+  EXPECT_GT(sb.player()->position().y, kLedgeTop);
+}
+
+TEST(PursuersScenario, PlayerClimbsBackOntoTheLedgeAndEscapes) {
+  // Step down past the ledge's end, turn back and jump up again.
+  Sandbox sb("dog_escape", "1.0 hold D\n2.0 release D\n2.0 hold A\n2.6 press Space\n3.4 release A\n12.0 quit\n");
+  REQUIRE_PLAYABLE(sb);
+  sb.place(kArea - 2, kLedgeTop + 0.15f);
+  sb.seconds(7);
+  EXPECT_TRUE(Jogador::vivo);
+  EXPECT_FALSE(sb.dogAi()->passivo && !sb.dogAi()->para) << "the dog should have woken";
+  EXPECT_TRUE(sb.dogAi()->para);
+  EXPECT_TRUE(sb.dog()->child("schora")->activeSelf());
+  EXPECT_GT(sb.player()->position().y, kLedgeTop);
+}
+
+// Reads a number or a flag after "key": in a trace line (NaN when absent).
+double traceValue(const std::string& line, const std::string& key, int index = -1) {
+  size_t at = line.find("\"" + key + "\":");
+  if (at == std::string::npos) return NAN;
+  at += key.size() + 3;
+  if (index >= 0) {
+    ++at;  // '['
+    for (int i = 0; i < index; ++i) at = line.find(',', at) + 1;
+  }
+  if (line.compare(at, 4, "true") == 0) return 1;
+  if (line.compare(at, 5, "false") == 0) return 0;
+  return std::strtod(line.c_str() + at, nullptr);
+}
+
+std::string traceScene(const std::string& line) {
+  size_t at = line.find("\"scene\":\"");
+  if (at == std::string::npos) return "";
+  at += 9;
+  return line.substr(at, line.find('"', at) - at);
+}
+
+// The trace of the bite script: the dog starts running, the player's death
+// follows within a few seconds, and 3.5 s later scene "1" is back with the
+// player alive.
+TEST(PursuersScenario, BiteScriptTraceShowsTheDeathAndTheRestart) {
+  auto dir = tempDir("trace");
+  Options o;
+  o.headless = true;
+  o.scene = "Sandbox";
+  o.script = std::string(TRESSIDOR_TEST_DATA) + "/pursuers_dog_bite.script";
+  o.trace = (dir / "trace.jsonl").string();
+  o.dataDir = (dir / "data").string();
+  o.watch = {"PursuerArea/Dog/corpo"};
+  {
+    Sandbox sb("trace_probe", "");
+    REQUIRE_PLAYABLE(sb);
+  }
+  auto session = std::make_unique<Session>(o);
+  std::string error;
+  int status = 0;
+  ASSERT_TRUE(session->start(error, status)) << error;
+  session->world().findWithTag("jogador")->setPosition(te::Vec3(kArea - 2, kLedgeTop + 0.15f, 0));
+  while (!session->shouldStop()) session->step(1.0f / 60);
+  session.reset();
+
+  std::ifstream in(o.trace);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GT(lines.size(), 600u);
+  double dogX0 = traceValue(lines.front(), "PursuerArea/Dog/corpo\":{\"position", 0);
+  double wake = -1, death = -1, back = -1;
+  for (const auto& l : lines) {
+    double t = traceValue(l, "time");
+    if (wake < 0 && traceScene(l) == "Sandbox") {
+      double x = traceValue(l, "PursuerArea/Dog/corpo\":{\"position", 0);
+      if (std::fabs(x - dogX0) > 0.05) wake = t;
+    }
+    if (death < 0 && traceValue(l, "Jogador.vivo") == 0) death = t;
+    if (death >= 0 && back < 0 && traceScene(l) == "1") back = t;
+  }
+  ASSERT_GE(wake, 0) << "the dog never ran";
+  ASSERT_GE(death, 0) << "the player never died";
+  EXPECT_LT(death - wake, 4.0);
+  ASSERT_GE(back, 0) << "the stage never came back";
+  EXPECT_NEAR(back - death, 3.5, 0.1);
+  bool aliveAfter = false;
+  for (const auto& l : lines)
+    if (traceValue(l, "time") > back + 0.2 && traceScene(l) == "1") {
+      aliveAfter = traceValue(l, "Jogador.vivo") == 1;
+      break;
+    }
+  EXPECT_TRUE(aliveAfter);
+  std::filesystem::remove_all(dir);
+}
+
+// The human walks to his spot; the player walks at him; he meets him at his
+// strike point and kills him half a second into the strike or seizure.
+void humanCatches(bool seize) {
+  Sandbox sb(seize ? "human_seize" : "human_strike", "4.0 hold D\n14.0 quit\n");
+  REQUIRE_PLAYABLE(sb);
+  sb.manAi()->pegavel = seize;
+  sb.place(kArea + 20, 0.15f);
+  // By the time the player sets off the human stands at his spot.
+  sb.seconds(3.0);
+  EXPECT_LT(te::distance(sb.man()->position(), sb.manAi()->segue->position()), 0.4f);
+  double kill = sb.until(6, [&] { return !Jogador::vivo; });
+  ASSERT_GE(kill, 0) << "the human never caught the player";
+  EXPECT_FALSE(sb.manAi()->passivo);
+  EXPECT_LT(te::distance(sb.man()->position(), sb.manAi()->posacerto->position()), sb.manAi()->distpega + 0.01f);
+  te::ClipAnimation* clips = sb.manAi()->filho->get<te::ClipAnimation>();
+  if (seize) {
+    EXPECT_FALSE(sb.man()->child("scabeca")->activeSelf());
+    // Held: pulled in and crouched over.
+    sb.seconds(1.0);
+    EXPECT_LT(te::distance(sb.man()->position(), sb.player()->position()), 0.3f);
+    EXPECT_TRUE(clips->isPlaying("VilaoAgaixa"));
+  } else {
+    EXPECT_TRUE(sb.man()->child("scabeca")->activeSelf());
+    EXPECT_TRUE(clips->isPlaying("Golpe"));
+    sb.seconds(0.5);
+    EXPECT_TRUE(sb.manAi()->para);
+  }
+}
+
+TEST(PursuersScenario, HumanStrikesThePlayerAtHisStrikePoint) { humanCatches(false); }
+TEST(PursuersScenario, HumanSeizesAndPullsTheDeadPlayer) { humanCatches(true); }
+
+}  // namespace
