@@ -137,11 +137,14 @@ TEST_F(SandboxRender, PictureIsNotBlankAndShowsBackgroundAndFog) {
 }
 
 TEST_F(SandboxRender, ButtonsLandOnTheirImages) {
+  // The grab and climb buttons are shown by the game when they apply.
+  world().find("Base/Canvas/BotaoPega")->setActive(true);
+  world().find("Base/Canvas/ControlesEscada")->setActive(true);
   Image with = frame();
   world().find("Base/Canvas")->setActive(false);
   Image without = frame();
-  const char* names[] = {"BotaoEsquerda", "BotaoDireita", "BotaoPulo", "BotaoSobe",
-                         "BotaoDesce",    "BotaoPega",    "BotaoPausa"};
+  const char* names[] = {"BotaoEsquerda", "BotaoDireita", "BotaoPulo", "ControlesEscada/BotaoSobe",
+                         "ControlesEscada/BotaoDesce", "BotaoPega", "BotaoPausa"};
   for (const char* name : names) {
     te::Object* o = world().find(std::string("Base/Canvas/") + name);
     ASSERT_NE(o, nullptr) << name;

@@ -120,6 +120,7 @@ void Object::setParent(Object* p, bool keepWorldPose) {
 
 void Object::touchTransform() {
   ++transformVersion_;
+  if (world_) ++world_->transformWrites_;
   for (Object* c : children_) c->touchTransform();
 }
 

@@ -73,6 +73,9 @@ class World {
   Object* find(std::string_view path) const;
   Object* findWithTag(std::string_view tag) const;
   bool contains(const Object* o) const;
+  // Counts transform writes to any object of this world (see
+  // Object::transformVersion); lets systems skip a sync when nothing moved.
+  uint64_t transformWrites() const { return transformWrites_; }
 
   // --- the frame ---
   // Runs one frame of `realDt` seconds in the order the engine guarantees:
@@ -112,6 +115,7 @@ class World {
   std::vector<Component*> pendingStart_;
   std::vector<Object*> pendingDestroy_;
   double accumulator_ = 0;
+  uint64_t transformWrites_ = 0;
   std::unique_ptr<Preferences> defaultPrefs_;
   std::unique_ptr<Platform> defaultPlatform_;
 };

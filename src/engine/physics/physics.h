@@ -79,6 +79,14 @@ class Collider : public Component {
   void onDisable() override;
   // The rigid body this collider belongs to: the nearest one up the hierarchy.
   RigidBody* attachedBody() const;
+  void setCenter(Vec3 c) {
+    center = c;
+    shapeChanged();
+  }
+  void setTrigger(bool on) {
+    isTrigger = on;
+    shapeChanged();
+  }
   struct Impl;
   Impl* impl() const { return impl_.get(); }
 
@@ -104,11 +112,23 @@ class CapsuleCollider : public Collider {
   float radius = 0.5f;
   float height = 2.0f;   // total, including both caps
   int32_t direction = 1; // axis: 0 x, 1 y, 2 z
+  void setRadius(float r) {
+    radius = r;
+    shapeChanged();
+  }
+  void setHeight(float h) {
+    height = h;
+    shapeChanged();
+  }
 };
 
 class SphereCollider : public Collider {
  public:
   float radius = 0.5f;
+  void setRadius(float r) {
+    radius = r;
+    shapeChanged();
+  }
 };
 
 struct RayHit {

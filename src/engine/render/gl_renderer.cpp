@@ -627,7 +627,11 @@ void GlRenderer::render(World& w) {
     farP = cam->farPlane;
     fov = cam->fieldOfView;
   }
-  proj = glm::perspective(glm::radians(fov), aspect, nearP, farP);
+  // A camera looks along its +z with +x to its right (the side view looks
+  // along +z at the lane, with the lane's +x on the right of the screen). The
+  // world is right-handed, so the image is mirrored in x, and the winding of
+  // front faces flips with it (see the scene pass).
+  proj = glm::scale(Mat4(1.f), Vec3(-1.f, 1.f, 1.f)) * glm::perspective(glm::radians(fov), aspect, nearP, farP);
   Mat4 viewProj = proj * view;
 
   // --- shadow maps ---
@@ -719,6 +723,7 @@ void GlRenderer::render(World& w) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // mirrored projection
   if (m.samples > 0) glEnable(GL_MULTISAMPLE);
 
   const int variant = shadows.empty() ? 0 : 1;
@@ -862,6 +867,8 @@ void GlRenderer::render(World& w) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.hdrFbo);
     glBlitFramebuffer(0, 0, m.width, m.height, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
+
+  glFrontFace(GL_CCW);
 
   // --- post: shoulder, vignette, display gamma ---
   glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);

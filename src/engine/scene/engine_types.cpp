@@ -4,10 +4,41 @@
 #include "engine/audio/audio.h"
 #include "engine/physics/physics.h"
 #include "engine/render/parts.h"
+#include "engine/scene/json.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
 
 namespace te {
+
+namespace {
+
+bool fieldError(std::string& e, const char* field, const char* what) {
+  e = std::string("field '") + field + "': " + what;
+  return false;
+}
+
+// "material": {"friction": f, "bounciness": b}, both optional.
+bool parseMaterial(RigidBody& b, const JsonValue& v, std::string& e) {
+  if (!v.isObject()) {
+    e = "expected {\"friction\": f, \"bounciness\": b}";
+    return false;
+  }
+  for (const auto& [k, m] : v.members) {
+    float* dst = k == "friction" ? &b.friction : k == "bounciness" ? &b.bounciness : nullptr;
+    if (!dst) {
+      e = "unknown material key '" + k + "' (friction, bounciness)";
+      return false;
+    }
+    if (!m.isNumber()) {
+      e = "material '" + k + "' must be a number";
+      return false;
+    }
+    *dst = float(m.number);
+  }
+  return true;
+}
+
+}  // namespace
 
 
 void registerEngineTypes(Registry& r) {
@@ -19,16 +50,29 @@ void registerEngineTypes(Registry& r) {
       .field("angularDrag", &RigidBody::angularDrag)
       .field("friction", &RigidBody::friction)
       .field("bounciness", &RigidBody::bounciness)
+      .custom("material", parseMaterial)
       .field("freezePositionX", &RigidBody::freezePositionX)
       .field("freezePositionY", &RigidBody::freezePositionY)
       .field("freezePositionZ", &RigidBody::freezePositionZ)
       .field("freezeRotationX", &RigidBody::freezeRotationX)
       .field("freezeRotationY", &RigidBody::freezeRotationY)
-      .field("freezeRotationZ", &RigidBody::freezeRotationZ);
+      .field("freezeRotationZ", &RigidBody::freezeRotationZ)
+      .validate([](RigidBody& b, std::string& e) {
+        if (!(b.mass > 0)) return fieldError(e, "mass", "must be greater than 0");
+        if (b.drag < 0) return fieldError(e, "drag", "must not be negative");
+        if (b.angularDrag < 0) return fieldError(e, "angularDrag", "must not be negative");
+        if (b.friction < 0) return fieldError(e, "friction", "must not be negative");
+        if (b.bounciness < 0 || b.bounciness > 1) return fieldError(e, "bounciness", "must be between 0 and 1");
+        return true;
+      });
   r.add<BoxCollider>("BoxCollider")
       .field("center", &BoxCollider::center)
       .field("isTrigger", &BoxCollider::isTrigger)
-      .field("size", &BoxCollider::size);
+      .field("size", &BoxCollider::size)
+      .validate([](BoxCollider& c, std::string& e) {
+        if (c.size.x < 0 || c.size.y < 0 || c.size.z < 0) return fieldError(e, "size", "must not be negative");
+        return true;
+      });
   r.add<CapsuleCollider>("CapsuleCollider")
       .field("center", &CapsuleCollider::center)
       .field("isTrigger", &CapsuleCollider::isTrigger)
@@ -36,16 +80,19 @@ void registerEngineTypes(Registry& r) {
       .field("height", &CapsuleCollider::height)
       .field("direction", &CapsuleCollider::direction)
       .validate([](CapsuleCollider& c, std::string& e) {
-        if (c.direction < 0 || c.direction > 2) {
-          e = "field 'direction': must be 0 (x), 1 (y) or 2 (z)";
-          return false;
-        }
+        if (c.direction < 0 || c.direction > 2) return fieldError(e, "direction", "must be 0 (x), 1 (y) or 2 (z)");
+        if (c.radius < 0) return fieldError(e, "radius", "must not be negative");
+        if (c.height < 0) return fieldError(e, "height", "must not be negative");
         return true;
       });
   r.add<SphereCollider>("SphereCollider")
       .field("center", &SphereCollider::center)
       .field("isTrigger", &SphereCollider::isTrigger)
-      .field("radius", &SphereCollider::radius);
+      .field("radius", &SphereCollider::radius)
+      .validate([](SphereCollider& c, std::string& e) {
+        if (c.radius < 0) return fieldError(e, "radius", "must not be negative");
+        return true;
+      });
 
   r.add<Mesh>("Mesh")
       .field("shape", &Mesh::shape)

@@ -1,0 +1,1113 @@
+// The physics world on Bullet. Scene objects keep their own transforms; this
+// file mirrors rigid bodies and colliders into a btDiscreteDynamicsWorld,
+// pushes game writes in before each step, writes dynamic poses back after it
+// and turns Bullet's contact manifolds into start / stay / end callbacks.
+//
+// Mapping:
+//  - a live RigidBody is one btRigidBody. Its solid colliders (on its object
+//    or on children without a nearer body) form its shape: the collider's own
+//    shape when there is one (the Bullet body frame then sits on that
+//    collider), a btCompoundShape otherwise;
+//  - every other live collider is a btCollisionObject of its own: solid
+//    colliders without a body are static; trigger colliders never respond and
+//    follow their body, when they have one.
+#include "engine/physics/physics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/scene/json.h"
+
+namespace te {
+
+namespace {
+
+// Manifold points closer than this count as touching.
+constexpr float kTouching = 0.01f;
+// A ray origin this close to a collider's surface counts as inside it.
+constexpr float kInside = 1e-4f;
+constexpr float kMinMass = 1e-3f;
+constexpr float kMinExtent = 1e-3f;
+// Drag is given per second; Bullet's damping is a per-second factor.
+constexpr float kStep = 0.02f;
+
+btVector3 toBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
+btQuaternion toBt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+Vec3 toVec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+btTransform poseOf(const Object& o) { return btTransform(toBt(o.rotation()), toBt(o.position())); }
+
+enum class ShapeKind : int8_t { None, Box, Sphere, Capsule };
+
+// What a collider's Bullet shape is built from, in world units.
+struct ShapeSpec {
+  ShapeKind kind = ShapeKind::None;
+  Vec3 dims{0.f};    // box: half extents; sphere: (radius); capsule: (radius, half cylinder, axis)
+  Vec3 offset{0.f};  // the collider's centre in its object's (scaled) frame
+  bool trigger = false;
+  bool sameShape(const ShapeSpec& o) const { return kind == o.kind && dims == o.dims; }
+  bool operator==(const ShapeSpec&) const = default;
+};
+
+ShapeKind kindOf(const Collider& c) {
+  if (dynamic_cast<const BoxCollider*>(&c)) return ShapeKind::Box;
+  if (dynamic_cast<const SphereCollider*>(&c)) return ShapeKind::Sphere;
+  if (dynamic_cast<const CapsuleCollider*>(&c)) return ShapeKind::Capsule;
+  return ShapeKind::None;
+}
+
+ShapeSpec specOf(const Collider& c, ShapeKind kind, Vec3 scale) {
+  ShapeSpec s;
+  s.kind = kind;
+  s.trigger = c.isTrigger;
+  s.offset = scale * c.center;
+  Vec3 a = glm::abs(scale);
+  switch (kind) {
+    case ShapeKind::Box: {
+      Vec3 h = glm::abs(static_cast<const BoxCollider&>(c).size) * a * 0.5f;
+      s.dims = glm::max(h, Vec3(kMinExtent));
+      break;
+    }
+    case ShapeKind::Sphere: {
+      float r = std::abs(static_cast<const SphereCollider&>(c).radius) * std::max({a.x, a.y, a.z});
+      s.dims = Vec3(std::max(r, kMinExtent), 0, 0);
+      break;
+    }
+    case ShapeKind::Capsule: {
+      const auto& k = static_cast<const CapsuleCollider&>(c);
+      int axis = std::clamp(int(k.direction), 0, 2);
+      float radial = std::max(a[(axis + 1) % 3], a[(axis + 2) % 3]);
+      float r = std::max(std::abs(k.radius) * radial, kMinExtent);
+      float half = std::max(std::abs(k.height) * a[axis] * 0.5f - r, 0.f);
+      s.dims = Vec3(r, half, float(axis));
+      break;
+    }
+    case ShapeKind::None:
+      break;
+  }
+  return s;
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const ShapeSpec& s) {
+  switch (s.kind) {
+    case ShapeKind::Box: {
+      auto b = std::make_unique<btBoxShape>(toBt(s.dims));
+      float smallest = std::min({s.dims.x, s.dims.y, s.dims.z});
+      b->setMargin(std::min(0.04f, 0.25f * smallest));
+      return b;
+    }
+    case ShapeKind::Sphere:
+      return std::make_unique<btSphereShape>(s.dims.x);
+    case ShapeKind::Capsule: {
+      float r = s.dims.x, h = 2.f * s.dims.y;
+      switch (int(s.dims.z)) {
+        case 0: return std::make_unique<btCapsuleShapeX>(r, h);
+        case 2: return std::make_unique<btCapsuleShapeZ>(r, h);
+        default: return std::make_unique<btCapsuleShape>(r, h);
+      }
+    }
+    case ShapeKind::None:
+      break;
+  }
+  return nullptr;
+}
+
+// Where the unit ray (o, d), in a shape's own frame, first enters the shape:
+// the distance `t` (at most `maxT`) and the outward normal. A ray that starts
+// inside the shape, or on its surface, does not hit it.
+bool rayBox(const btVector3& o, const btVector3& d, const btVector3& h, btScalar maxT, btScalar& t, btVector3& n) {
+  if (std::abs(o.x()) <= h.x() + kInside && std::abs(o.y()) <= h.y() + kInside && std::abs(o.z()) <= h.z() + kInside)
+    return false;
+  btScalar enter = -btScalar(BT_LARGE_FLOAT), leave = maxT;
+  int axis = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < btScalar(1e-12)) {
+      if (std::abs(o[i]) > h[i]) return false;
+      continue;
+    }
+    btScalar inv = 1 / d[i];
+    btScalar t1 = (-h[i] - o[i]) * inv, t2 = (h[i] - o[i]) * inv;
+    if (t1 > t2) std::swap(t1, t2);
+    if (t1 > enter) {
+      enter = t1;
+      axis = i;
+    }
+    leave = std::min(leave, t2);
+    if (enter > leave) return false;
+  }
+  if (axis < 0 || enter < 0) return false;
+  t = enter;
+  n = btVector3(0, 0, 0);
+  n[axis] = d[axis] > 0 ? -1 : 1;
+  return true;
+}
+
+bool raySphere(const btVector3& o, const btVector3& d, btScalar r, btScalar& t) {
+  btScalar b = o.dot(d), c = o.length2() - r * r;
+  if (c <= 0 || b > 0) return false;  // inside, or pointing away
+  btScalar disc = b * b - c;
+  if (disc < 0) return false;
+  t = -b - std::sqrt(disc);
+  return t >= 0;
+}
+
+bool rayCapsule(const btVector3& o, const btVector3& d, int axis, btScalar half, btScalar r, btScalar maxT, btScalar& t,
+                btVector3& n) {
+  btVector3 core(0, 0, 0);
+  core[axis] = std::clamp(o[axis], -half, half);
+  if ((o - core).length2() <= (r + kInside) * (r + kInside)) return false;
+  btScalar best = maxT;
+  bool hit = false;
+  // The side: the infinite cylinder, within the core's length.
+  btVector3 op = o, dp = d;
+  op[axis] = 0;
+  dp[axis] = 0;
+  btScalar a = dp.length2();
+  if (a > btScalar(1e-12)) {
+    btScalar b = op.dot(dp), c = op.length2() - r * r;
+    btScalar disc = b * b - a * c;
+    if (disc >= 0) {
+      btScalar ts = (-b - std::sqrt(disc)) / a;
+      btScalar along = o[axis] + ts * d[axis];
+      if (ts >= 0 && ts <= best && std::abs(along) <= half) {
+        best = ts;
+        hit = true;
+        n = (op + dp * ts) / r;
+      }
+    }
+  }
+  // The two caps.
+  for (btScalar end : {-half, half}) {
+    btVector3 centre(0, 0, 0);
+    centre[axis] = end;
+    btScalar ts;
+    if (raySphere(o - centre, d, r, ts) && ts <= best) {
+      best = ts;
+      hit = true;
+      n = (o + d * ts - centre) / r;
+    }
+  }
+  if (hit) t = best;
+  return hit;
+}
+
+// The ray against one shape placed at `at`, in world space.
+bool rayShape(const btCollisionShape* shape, const btTransform& at, const btVector3& from, const btVector3& dir,
+              btScalar maxT, btScalar& t, btVector3& normal) {
+  btVector3 o = at.invXform(from);
+  btVector3 d = at.getBasis().transpose() * dir;
+  btVector3 n(0, 0, 0);
+  bool hit = false;
+  switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE:
+      hit = rayBox(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), maxT, t, n);
+      break;
+    case SPHERE_SHAPE_PROXYTYPE: {
+      btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+      if (o.length2() <= (r + kInside) * (r + kInside)) return false;
+      hit = raySphere(o, d, r, t) && t <= maxT;
+      if (hit) n = (o + d * t) / r;
+      break;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      auto* c = static_cast<const btCapsuleShape*>(shape);
+      hit = rayCapsule(o, d, c->getUpAxis(), c->getHalfHeight(), c->getRadius(), maxT, t, n);
+      break;
+    }
+    default:
+      return false;
+  }
+  if (hit) normal = at.getBasis() * n;
+  return hit;
+}
+
+// Who a Bullet object stands for (its user pointer).
+struct ActorRef {
+  RigidBody* body = nullptr;     // the body it belongs to or follows
+  Collider* collider = nullptr;  // set for objects of a single collider (statics, triggers)
+  bool trigger = false;
+};
+
+struct BodyConfig {
+  float mass = 0, drag = 0, angularDrag = 0, friction = 0, bounciness = 0;
+  bool kinematic = false, gravity = false;
+  Constraints constraints;
+  bool operator==(const BodyConfig&) const = default;
+};
+
+BodyConfig configOf(const RigidBody& b) {
+  BodyConfig c;
+  c.mass = b.mass;
+  c.drag = b.drag;
+  c.angularDrag = b.angularDrag;
+  c.friction = b.friction;
+  c.bounciness = b.bounciness;
+  c.kinematic = b.isKinematic;
+  c.gravity = b.useGravity;
+  c.constraints = b.constraints();
+  return c;
+}
+
+// Per-second drag as Bullet damping, so that one step scales velocity by 1 / (1 + drag * dt).
+btScalar dampingOf(float drag) {
+  if (!(drag > 0)) return 0;
+  return btScalar(std::clamp(1.0 - std::pow(1.0 + double(drag) * kStep, -1.0 / kStep), 0.0, 1.0));
+}
+
+struct Contact {
+  uint64_t receiverKey, otherKey;
+  Object* receiver;
+  Object* other;
+  bool operator<(const Contact& o) const {
+    return receiverKey != o.receiverKey ? receiverKey < o.receiverKey : otherKey < o.otherKey;
+  }
+  bool sameKey(const Contact& o) const { return receiverKey == o.receiverKey && otherKey == o.otherKey; }
+};
+
+enum class ContactPhase { Start, Stay, End };
+struct ContactEvent {
+  ContactPhase phase;
+  Object* receiver;
+  Object* other;
+};
+
+void dispatch(const std::vector<ContactEvent>& events) {
+  for (const ContactEvent& e : events) {
+    const auto& comps = e.receiver->components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+      Component* c = comps[i].get();
+      if (!c->live() || !c->started()) continue;
+      switch (e.phase) {
+        case ContactPhase::Start: c->onContactStart(*e.other); break;
+        case ContactPhase::Stay: c->onContactStay(*e.other); break;
+        case ContactPhase::End: c->onContactEnd(*e.other); break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+struct RigidBody::Impl {
+  PhysicsWorld::Impl* world = nullptr;
+  std::unique_ptr<btRigidBody> rb;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<Collider*> solids;    // in shape order
+  std::vector<Collider*> triggers;  // trigger colliders that follow this body
+  btTransform com = btTransform::getIdentity();  // the Bullet body frame in the object's frame
+  ActorRef ref;
+  BodyConfig applied;
+  bool inWorld = false;
+  bool shapeDirty = true;
+  bool hasMove = false;
+  bool moved = false;
+  Vec3 moveTarget{0.f};
+  Vec3 force{0.f};
+  Vec3 velocity{0.f}, angularVelocity{0.f};  // kept while outside a world
+  uint64_t seen = 0;
+  uint64_t objectKey = 0;
+};
+
+struct Collider::Impl {
+  PhysicsWorld::Impl* world = nullptr;
+  ShapeKind kind = ShapeKind::None;
+  ShapeSpec spec;
+  Vec3 scale{1.f};
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> own;  // statics and triggers
+  RigidBody* body = nullptr;               // the body it is placed in or follows
+  bool placed = false;
+  bool dirty = true;
+  btTransform rel = btTransform::getIdentity();  // solid in a body: pose in the body object's frame
+  ActorRef ref;
+  uint64_t seen = 0;
+  uint64_t objectKey = 0;
+};
+
+struct PhysicsWorld::Impl {
+  struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      auto* a = static_cast<const ActorRef*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+      auto* b = static_cast<const ActorRef*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+      if (!a || !b)
+        return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) &&
+               (p1->m_collisionFilterGroup & p0->m_collisionFilterMask);
+      if (a->body && a->body == b->body) return false;  // parts of one body
+      if (!a->body && !b->body) return false;           // level against level
+      bool dynA = a->body && !a->body->impl()->applied.kinematic;
+      bool dynB = b->body && !b->body->impl()->applied.kinematic;
+      if (dynA || dynB) return true;
+      return a->trigger || b->trigger;  // kinematic and static meet only through triggers
+    }
+  };
+
+  // A ray through the broadphase; each collider it reaches is tested exactly.
+  struct RayQuery : btBroadphaseRayCallback {
+    btVector3 from, dir;
+    btScalar best;
+    Collider* collider = nullptr;
+    btVector3 normal{0, 0, 0};
+    RayQuery(const btVector3& f, const btVector3& unitDir, btScalar length) : from(f), dir(unitDir), best(length) {
+      for (int i = 0; i < 3; ++i) m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+      m_signs[0] = m_rayDirectionInverse[0] < 0;
+      m_signs[1] = m_rayDirectionInverse[1] < 0;
+      m_signs[2] = m_rayDirectionInverse[2] < 0;
+      m_lambda_max = length;
+    }
+    void test(Collider* c, const btCollisionShape* shape, const btTransform& at) {
+      btScalar t;
+      btVector3 n;
+      if (rayShape(shape, at, from, dir, best, t, n) && (t < best || !collider)) {
+        best = t;
+        collider = c;
+        normal = n;
+      }
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      auto* ref = static_cast<const ActorRef*>(o->getUserPointer());
+      if (!ref) return true;
+      const btTransform& at = o->getWorldTransform();
+      if (ref->collider) {
+        test(ref->collider, o->getCollisionShape(), at);
+        return true;
+      }
+      const RigidBody::Impl& bi = *ref->body->impl();
+      if (bi.solids.size() == 1) {
+        test(bi.solids[0], o->getCollisionShape(), at);
+      } else if (bi.compound) {
+        for (int i = 0; i < bi.compound->getNumChildShapes() && i < int(bi.solids.size()); ++i)
+          test(bi.solids[size_t(i)], bi.compound->getChildShape(i), at * bi.compound->getChildTransform(i));
+      }
+      return true;
+    }
+  };
+
+  Vec3 gravity{0, -9.81f, 0};
+  World* world = nullptr;
+  PairFilter filter;
+  std::unique_ptr<btCompoundShape> noShape = std::make_unique<btCompoundShape>(false, 0);
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+  // Shapes replaced during a flush, kept until the bodies using them are rebuilt.
+  std::vector<std::unique_ptr<btCollisionShape>> retired;
+
+  std::vector<RigidBody*> bodies;  // registration order
+  std::vector<Collider*> colliders;
+  bool structureDirty = false;
+  bool rehomeAll = false;
+  bool aabbsStale = false;
+  uint64_t syncedWrites = ~uint64_t(0);
+  std::unordered_map<const Object*, uint64_t> objectKeys;
+  uint64_t nextKey = 1;
+  std::vector<Contact> contacts, scratch;
+
+  Impl() {
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    dynamics.setGravity(toBt(gravity));
+    // Statics only move when game code moves them; their boxes are refreshed then.
+    dynamics.setForceUpdateAllAabbs(false);
+  }
+
+  ~Impl() {
+    while (!colliders.empty()) removeCollider(*colliders.back());
+    while (!bodies.empty()) removeBody(*bodies.back());
+  }
+
+  uint64_t keyOf(const Object& o) {
+    auto [it, added] = objectKeys.try_emplace(&o, nextKey);
+    if (added) ++nextKey;
+    return it->second;
+  }
+
+  void markDirty(Collider& c) {
+    c.impl()->dirty = true;
+    structureDirty = true;
+  }
+
+  // The nearest live body of this world up the hierarchy.
+  RigidBody* ownerOf(const Collider& c) const {
+    for (const Object* o = &c.object(); o; o = o->parent())
+      if (RigidBody* b = o->get<RigidBody>(); b && b->impl()->world == this) return b;
+    return nullptr;
+  }
+
+  // The collider's pose in its body object's frame (position scaled by the
+  // body's scale, as the object hierarchy does), centre included.
+  static btTransform relativePose(const Collider& c, const RigidBody& b, Vec3 offset) {
+    const Object* top = &b.object();
+    const Object* chain[64];
+    int n = 0;
+    for (const Object* o = &c.object(); o && o != top && n < 64; o = o->parent()) chain[n++] = o;
+    Vec3 p(0.f);
+    Quat q(1, 0, 0, 0);
+    Vec3 s = top->lossyScale();
+    for (int i = n - 1; i >= 0; --i) {
+      p += q * (s * chain[i]->localPosition());
+      q = q * chain[i]->localRotation();
+      s *= chain[i]->localScale();
+    }
+    p += q * offset;
+    return btTransform(toBt(glm::normalize(q)), toBt(p));
+  }
+
+  static btTransform ownPose(const Collider& c) {
+    const Collider::Impl& ci = *c.impl();
+    const Object& o = c.object();
+    Quat q = o.rotation();
+    return btTransform(toBt(q), toBt(o.position() + q * ci.spec.offset));
+  }
+
+  // --- bodies ---
+
+  void addBody(RigidBody& b) {
+    RigidBody::Impl& bi = *b.impl();
+    bi.world = this;
+    bi.objectKey = keyOf(b.object());
+    bi.ref = ActorRef{&b, nullptr, false};
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, noShape.get(), btVector3(0, 0, 0));
+    bi.rb = std::make_unique<btRigidBody>(info);
+    bi.rb->setUserPointer(&bi.ref);
+    bi.rb->setFlags(bi.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    bi.com = btTransform::getIdentity();
+    bi.shapeDirty = true;
+    bi.inWorld = false;
+    bi.hasMove = false;
+    bi.force = Vec3(0.f);
+    bodies.push_back(&b);
+    applyConfig(b, true);
+    bi.rb->setLinearVelocity(toBt(bi.velocity) * bi.rb->getLinearFactor());
+    bi.rb->setAngularVelocity(toBt(bi.angularVelocity) * bi.rb->getAngularFactor());
+    rehomeAll = true;
+    structureDirty = true;
+  }
+
+  void removeBody(RigidBody& b) {
+    RigidBody::Impl& bi = *b.impl();
+    if (bi.world != this) return;
+    if (bi.inWorld) dynamics.removeRigidBody(bi.rb.get());
+    bi.inWorld = false;
+    bi.velocity = toVec(bi.rb->getLinearVelocity());
+    bi.angularVelocity = toVec(bi.rb->getAngularVelocity());
+    for (Collider* c : bi.solids) {
+      c->impl()->placed = false;
+      c->impl()->body = nullptr;
+      markDirty(*c);
+    }
+    for (Collider* c : bi.triggers) {
+      Collider::Impl& ci = *c->impl();
+      dynamics.removeCollisionObject(ci.own.get());
+      ci.own.reset();
+      ci.placed = false;
+      ci.body = nullptr;
+      markDirty(*c);
+    }
+    bi.solids.clear();
+    bi.triggers.clear();
+    bi.rb.reset();
+    bi.compound.reset();
+    bi.world = nullptr;
+    bi.hasMove = false;
+    bodies.erase(std::find(bodies.begin(), bodies.end(), &b));
+    structureDirty = true;
+  }
+
+  void putInWorld(RigidBody::Impl& bi) {
+    dynamics.addRigidBody(bi.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    bi.rb->forceActivationState(DISABLE_DEACTIVATION);
+    bi.inWorld = true;
+  }
+
+  void applyGravity(RigidBody::Impl& bi) {
+    bi.rb->setGravity(bi.applied.gravity && !bi.applied.kinematic ? toBt(gravity) : btVector3(0, 0, 0));
+  }
+
+  void applyMass(RigidBody::Impl& bi) {
+    btRigidBody& rb = *bi.rb;
+    if (bi.applied.kinematic) {
+      rb.setMassProps(0, btVector3(0, 0, 0));
+      rb.setCollisionFlags((rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                           btCollisionObject::CF_KINEMATIC_OBJECT);
+    } else {
+      btScalar m = std::max(bi.applied.mass, kMinMass);
+      btVector3 inertia(0, 0, 0);
+      const btCollisionShape* shape = rb.getCollisionShape();
+      if (!(shape->isCompound() && static_cast<const btCompoundShape*>(shape)->getNumChildShapes() == 0))
+        shape->calculateLocalInertia(m, inertia);
+      rb.setMassProps(m, inertia);
+      rb.setCollisionFlags(rb.getCollisionFlags() &
+                           ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT));
+    }
+    rb.updateInertiaTensor();
+    applyGravity(bi);
+  }
+
+  void applyConfig(RigidBody& b, bool force) {
+    RigidBody::Impl& bi = *b.impl();
+    BodyConfig c = configOf(b);
+    if (!force && c == bi.applied) return;
+    bool kindChanged = force || c.kinematic != bi.applied.kinematic;
+    bi.applied = c;
+    btRigidBody& rb = *bi.rb;
+    bool readd = kindChanged && bi.inWorld;
+    if (readd) {
+      dynamics.removeRigidBody(&rb);
+      bi.inWorld = false;
+    }
+    applyMass(bi);
+    rb.setDamping(dampingOf(c.drag), dampingOf(c.angularDrag));
+    rb.setFriction(c.friction);
+    rb.setRestitution(c.bounciness);
+    const Constraints& k = c.constraints;
+    btVector3 lin(k.freezePositionX ? 0 : 1, k.freezePositionY ? 0 : 1, k.freezePositionZ ? 0 : 1);
+    btVector3 ang(k.freezeRotationX ? 0 : 1, k.freezeRotationY ? 0 : 1, k.freezeRotationZ ? 0 : 1);
+    rb.setLinearFactor(lin);
+    rb.setAngularFactor(ang);
+    if (kindChanged && !force) {
+      rb.setLinearVelocity(btVector3(0, 0, 0));
+      rb.setAngularVelocity(btVector3(0, 0, 0));
+      rb.setInterpolationWorldTransform(rb.getWorldTransform());
+    } else {
+      rb.setLinearVelocity(rb.getLinearVelocity() * lin);
+      rb.setAngularVelocity(rb.getAngularVelocity() * ang);
+    }
+    if (readd) {
+      putInWorld(bi);
+      // Its triggers' pairs depend on the body's kind: let the broadphase redo them.
+      for (Collider* t : bi.triggers) {
+        btCollisionObject* o = t->impl()->own.get();
+        dynamics.removeCollisionObject(o);
+        dynamics.addCollisionObject(o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        o->forceActivationState(DISABLE_DEACTIVATION);
+      }
+    }
+  }
+
+  void placeBody(RigidBody::Impl& bi, const btTransform& t, bool teleport) {
+    bi.rb->setWorldTransform(t);
+    if (teleport) bi.rb->setInterpolationWorldTransform(t);
+    bi.rb->updateInertiaTensor();
+    if (bi.inWorld) dynamics.updateSingleAabb(bi.rb.get());
+  }
+
+  void rebuildBody(RigidBody& b) {
+    RigidBody::Impl& bi = *b.impl();
+    bi.shapeDirty = false;
+    if (bi.inWorld) {
+      dynamics.removeRigidBody(bi.rb.get());
+      bi.inWorld = false;
+    }
+    std::unique_ptr<btCompoundShape> compound;
+    if (bi.solids.size() == 1) {
+      Collider::Impl& ci = *bi.solids[0]->impl();
+      bi.com = ci.rel;
+      bi.rb->setCollisionShape(ci.shape.get());
+    } else {
+      bi.com = btTransform::getIdentity();
+      compound = std::make_unique<btCompoundShape>(true, int(bi.solids.size()));
+      for (Collider* c : bi.solids) compound->addChildShape(c->impl()->rel, c->impl()->shape.get());
+      bi.rb->setCollisionShape(compound.get());
+    }
+    bi.compound = std::move(compound);
+    applyMass(bi);
+    placeBody(bi, poseOf(b.object()) * bi.com, true);
+    bi.seen = b.object().transformVersion();
+    putInWorld(bi);
+  }
+
+  // --- colliders ---
+
+  void addCollider(Collider& c, ShapeKind kind) {
+    Collider::Impl& ci = *c.impl();
+    ci.world = this;
+    ci.kind = kind;
+    ci.objectKey = keyOf(c.object());
+    ci.placed = false;
+    ci.body = nullptr;
+    colliders.push_back(&c);
+    markDirty(c);
+  }
+
+  // Takes the collider out of the Bullet world. A body it leaves gets its
+  // shape rebuilt at once when `now` (the collider's shape may be freed next).
+  void unplace(Collider& c, bool now) {
+    Collider::Impl& ci = *c.impl();
+    if (!ci.placed) return;
+    ci.placed = false;
+    RigidBody* body = ci.body;
+    ci.body = nullptr;
+    if (ci.own) {
+      dynamics.removeCollisionObject(ci.own.get());
+      ci.own.reset();
+      if (body) {
+        auto& t = body->impl()->triggers;
+        t.erase(std::find(t.begin(), t.end(), &c));
+      }
+      return;
+    }
+    if (!body) return;
+    RigidBody::Impl& bi = *body->impl();
+    bi.solids.erase(std::find(bi.solids.begin(), bi.solids.end(), &c));
+    bi.shapeDirty = true;
+    if (now) rebuildBody(*body);
+  }
+
+  void place(Collider& c, RigidBody* owner) {
+    Collider::Impl& ci = *c.impl();
+    ci.body = owner;
+    ci.placed = true;
+    ci.seen = c.object().transformVersion();
+    if (owner && !ci.spec.trigger) {
+      ci.rel = relativePose(c, *owner, ci.spec.offset);
+      owner->impl()->solids.push_back(&c);
+      owner->impl()->shapeDirty = true;
+      return;
+    }
+    ci.ref = ActorRef{owner, &c, ci.spec.trigger};
+    ci.own = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *ci.own;
+    o.setCollisionShape(ci.shape.get());
+    o.setUserPointer(&ci.ref);
+    int flags = owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (ci.spec.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o.setCollisionFlags(flags);
+    // The level's surfaces leave friction and bounce to the bodies that meet them.
+    o.setFriction(1);
+    o.setRestitution(1);
+    o.setWorldTransform(ownPose(c));
+    dynamics.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    if (owner) {
+      o.forceActivationState(DISABLE_DEACTIVATION);
+      owner->impl()->triggers.push_back(&c);
+    } else {
+      o.forceActivationState(ISLAND_SLEEPING);
+    }
+  }
+
+  void removeCollider(Collider& c) {
+    Collider::Impl& ci = *c.impl();
+    if (ci.world != this) return;
+    unplace(c, true);
+    colliders.erase(std::find(colliders.begin(), colliders.end(), &c));
+    ci.world = nullptr;
+  }
+
+  // --- keeping Bullet in step with the scene ---
+
+  void flush() {
+    if (!structureDirty) return;
+    structureDirty = false;
+    bool all = rehomeAll;
+    rehomeAll = false;
+    for (Collider* c : colliders) {
+      Collider::Impl& ci = *c->impl();
+      if (!all && !ci.dirty) continue;
+      ci.dirty = false;
+      RigidBody* owner = ownerOf(*c);
+      ci.scale = c->object().lossyScale();
+      ShapeSpec spec = specOf(*c, ci.kind, ci.scale);
+      if (ci.placed && owner == ci.body && spec == ci.spec) continue;
+      unplace(*c, false);
+      if (!ci.shape || !spec.sameShape(ci.spec)) {
+        // A body that still holds the old shape is rebuilt below.
+        if (ci.shape) retired.push_back(std::move(ci.shape));
+        ci.shape = makeShape(spec);
+      }
+      ci.spec = spec;
+      place(*c, owner);
+    }
+    for (RigidBody* b : bodies)
+      if (b->impl()->shapeDirty) rebuildBody(*b);
+    retired.clear();
+  }
+
+  // Field writes that bypassed the setters (scene code may write them).
+  void pollFields() {
+    for (RigidBody* b : bodies) applyConfig(*b, false);
+    for (Collider* c : colliders) {
+      Collider::Impl& ci = *c->impl();
+      if (!ci.dirty && !(specOf(*c, ci.kind, ci.scale) == ci.spec)) markDirty(*c);
+    }
+  }
+
+  // Transforms written by game code since the last look: bodies and
+  // colliders go where their objects now are.
+  void syncTransforms() {
+    for (RigidBody* b : bodies) {
+      RigidBody::Impl& bi = *b->impl();
+      if (bi.shapeDirty) continue;
+      const Object& o = b->object();
+      bool moved = o.transformVersion() != bi.seen;
+      bool comChanged = false;
+      for (size_t i = 0; i < bi.solids.size(); ++i) {
+        Collider& c = *bi.solids[i];
+        Collider::Impl& ci = *c.impl();
+        if (c.object().transformVersion() == ci.seen) continue;
+        ci.seen = c.object().transformVersion();
+        if (&c.object() != &o && ownerOf(c) != b) {
+          markDirty(c);
+          continue;
+        }
+        Vec3 s = c.object().lossyScale();
+        if (s != ci.scale) {
+          ci.scale = s;
+          if (!(specOf(c, ci.kind, s) == ci.spec)) {
+            markDirty(c);
+            continue;
+          }
+        }
+        btTransform rel = relativePose(c, *b, ci.spec.offset);
+        if (rel == ci.rel) continue;
+        ci.rel = rel;
+        if (bi.compound) bi.compound->updateChildTransform(int(i), rel, true);
+        else bi.com = rel;
+        comChanged = true;
+      }
+      if (moved || comChanged) {
+        bi.seen = o.transformVersion();
+        placeBody(bi, poseOf(o) * bi.com, true);
+      }
+    }
+    for (Collider* c : colliders) {
+      Collider::Impl& ci = *c->impl();
+      if (!ci.own || c->object().transformVersion() == ci.seen) continue;
+      ci.seen = c->object().transformVersion();
+      if (ownerOf(*c) != ci.body) {
+        markDirty(*c);
+        continue;
+      }
+      Vec3 s = c->object().lossyScale();
+      if (s != ci.scale) {
+        ci.scale = s;
+        if (!(specOf(*c, ci.kind, s) == ci.spec)) {
+          markDirty(*c);
+          continue;
+        }
+      }
+      ci.own->setWorldTransform(ownPose(*c));
+      dynamics.updateSingleAabb(ci.own.get());
+    }
+  }
+
+  void prepareQuery() {
+    if (aabbsStale) {
+      // Bodies moved by the last step: their broadphase boxes follow before a ray looks.
+      aabbsStale = false;
+      for (RigidBody* b : bodies)
+        if (b->impl()->inWorld && (!b->impl()->applied.kinematic || b->impl()->moved))
+          dynamics.updateSingleAabb(b->impl()->rb.get());
+    }
+    flush();
+    if (world && world->transformWrites() != syncedWrites) {
+      syncedWrites = world->transformWrites();
+      syncTransforms();
+      flush();
+    }
+  }
+
+  void applyMovesAndForces() {
+    for (RigidBody* b : bodies) {
+      RigidBody::Impl& bi = *b->impl();
+      bi.moved = false;
+      if (bi.hasMove) {
+        bi.hasMove = false;
+        bi.moved = true;
+        btTransform t = btTransform(toBt(b->object().rotation()), toBt(bi.moveTarget)) * bi.com;
+        // Kinematic: Bullet derives the sweep's velocity from the old pose, and
+        // pushes what it meets. Dynamic: a plain placement that keeps velocity.
+        placeBody(bi, t, !bi.applied.kinematic);
+      }
+      if (bi.force != Vec3(0.f)) {
+        if (!bi.applied.kinematic) bi.rb->applyCentralForce(toBt(bi.force));
+        bi.force = Vec3(0.f);
+      }
+    }
+  }
+
+  void writeBack() {
+    struct Item {
+      int depth;
+      RigidBody* body;
+    };
+    std::vector<Item> items;
+    items.reserve(bodies.size());
+    bool sorted = true;
+    for (RigidBody* b : bodies) {
+      RigidBody::Impl& bi = *b->impl();
+      if (!bi.inWorld || (bi.applied.kinematic && !bi.moved)) continue;
+      int depth = 0;
+      for (const Object* p = b->object().parent(); p; p = p->parent()) ++depth;
+      if (!items.empty() && depth < items.back().depth) sorted = false;
+      items.push_back({depth, b});
+    }
+    // Parents first, so that a child's pose is not moved again by its parent's.
+    if (!sorted)
+      std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
+    for (const Item& it : items) {
+      RigidBody::Impl& bi = *it.body->impl();
+      btTransform t = bi.rb->getWorldTransform() * bi.com.inverse();
+      Object& o = it.body->object();
+      o.setPosition(toVec(t.getOrigin()));
+      o.setRotation(toQuat(t.getRotation()));
+    }
+    // These writes are the physics' own: not game moves to push back in.
+    for (const Item& it : items) {
+      RigidBody::Impl& bi = *it.body->impl();
+      bi.seen = it.body->object().transformVersion();
+      for (Collider* c : bi.solids) c->impl()->seen = c->object().transformVersion();
+    }
+  }
+
+  static Collider* colliderAt(const ActorRef& r, int index) {
+    if (r.collider) return r.collider;
+    const auto& solids = r.body->impl()->solids;
+    if (solids.size() == 1) return solids[0];
+    if (index < 0 || index >= int(solids.size())) return nullptr;
+    return solids[size_t(index)];
+  }
+
+  void addSides(Collider& c, Collider& other) {
+    const Collider::Impl& ci = *c.impl();
+    Object* o = &other.object();
+    uint64_t ok = other.impl()->objectKey;
+    if (&c.object() != o) scratch.push_back({ci.objectKey, ok, &c.object(), o});
+    if (ci.body && &ci.body->object() != &c.object() && &ci.body->object() != o)
+      scratch.push_back({ci.body->impl()->objectKey, ok, &ci.body->object(), o});
+  }
+
+  void collectContacts(std::vector<ContactEvent>& events) {
+    scratch.clear();
+    int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+      const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      int points = m->getNumContacts();
+      int touching = -1;
+      for (int j = 0; j < points; ++j)
+        if (m->getContactPoint(j).getDistance() <= kTouching) {
+          touching = j;
+          break;
+        }
+      if (touching < 0) continue;
+      auto* ra = static_cast<const ActorRef*>(m->getBody0()->getUserPointer());
+      auto* rb = static_cast<const ActorRef*>(m->getBody1()->getUserPointer());
+      if (!ra || !rb) continue;
+      const btManifoldPoint& p = m->getContactPoint(touching);
+      Collider* ca = colliderAt(*ra, p.m_index0);
+      Collider* cb = colliderAt(*rb, p.m_index1);
+      if (!ca || !cb) continue;
+      addSides(*ca, *cb);
+      addSides(*cb, *ca);
+    }
+    std::sort(scratch.begin(), scratch.end());
+    scratch.erase(std::unique(scratch.begin(), scratch.end(), [](const Contact& a, const Contact& b) { return a.sameKey(b); }),
+                  scratch.end());
+    size_t i = 0, j = 0;
+    while (i < contacts.size() || j < scratch.size()) {
+      if (j == scratch.size() || (i < contacts.size() && contacts[i] < scratch[j])) {
+        events.push_back({ContactPhase::End, contacts[i].receiver, contacts[i].other});
+        ++i;
+      } else if (i == contacts.size() || scratch[j] < contacts[i]) {
+        events.push_back({ContactPhase::Start, scratch[j].receiver, scratch[j].other});
+        ++j;
+      } else {
+        events.push_back({ContactPhase::Stay, scratch[j].receiver, scratch[j].other});
+        ++i;
+        ++j;
+      }
+    }
+    contacts.swap(scratch);
+  }
+
+  void step(float dt, std::vector<ContactEvent>& events) {
+    pollFields();
+    flush();
+    syncTransforms();
+    flush();
+    applyMovesAndForces();
+    dynamics.stepSimulation(dt, 0);
+    aabbsStale = true;
+    writeBack();
+    collectContacts(events);
+  }
+};
+
+// ---------------------------------------------------------------- RigidBody
+
+RigidBody::RigidBody() : impl_(std::make_unique<Impl>()) {}
+RigidBody::~RigidBody() {
+  if (impl_->world) impl_->world->removeBody(*this);
+}
+
+Vec3 RigidBody::velocity() const { return impl_->rb ? toVec(impl_->rb->getLinearVelocity()) : impl_->velocity; }
+void RigidBody::setVelocity(Vec3 v) {
+  if (impl_->rb) impl_->rb->setLinearVelocity(toBt(v) * impl_->rb->getLinearFactor());
+  else impl_->velocity = v;
+}
+Vec3 RigidBody::angularVelocity() const {
+  return impl_->rb ? toVec(impl_->rb->getAngularVelocity()) : impl_->angularVelocity;
+}
+void RigidBody::setAngularVelocity(Vec3 v) {
+  if (impl_->rb) impl_->rb->setAngularVelocity(toBt(v) * impl_->rb->getAngularFactor());
+  else impl_->angularVelocity = v;
+}
+void RigidBody::setKinematic(bool on) {
+  isKinematic = on;
+  if (impl_->world) impl_->world->applyConfig(*this, false);
+}
+void RigidBody::setGravity(bool on) {
+  useGravity = on;
+  if (impl_->world) impl_->world->applyConfig(*this, false);
+}
+void RigidBody::setMass(float m) {
+  mass = m;
+  if (impl_->world) impl_->world->applyConfig(*this, false);
+}
+Constraints RigidBody::constraints() const {
+  return {freezePositionX, freezePositionY, freezePositionZ, freezeRotationX, freezeRotationY, freezeRotationZ};
+}
+void RigidBody::setConstraints(const Constraints& c) {
+  freezePositionX = c.freezePositionX;
+  freezePositionY = c.freezePositionY;
+  freezePositionZ = c.freezePositionZ;
+  freezeRotationX = c.freezeRotationX;
+  freezeRotationY = c.freezeRotationY;
+  freezeRotationZ = c.freezeRotationZ;
+  if (impl_->world) impl_->world->applyConfig(*this, false);
+}
+void RigidBody::addForce(Vec3 f) {
+  if (impl_->world) impl_->force += f;
+}
+void RigidBody::movePosition(Vec3 p) {
+  if (impl_->world) {
+    impl_->hasMove = true;
+    impl_->moveTarget = p;
+  } else {
+    object().setPosition(p);
+  }
+}
+void RigidBody::onEnable() {
+  if (PhysicsWorld* pw = physicsOf(*this)) {
+    pw->impl().world = &world();
+    pw->impl().addBody(*this);
+  }
+}
+void RigidBody::onDisable() {
+  if (impl_->world) impl_->world->removeBody(*this);
+}
+
+// ---------------------------------------------------------------- colliders
+
+Collider::Collider() : impl_(std::make_unique<Impl>()) {}
+Collider::~Collider() {
+  if (impl_->world) impl_->world->removeCollider(*this);
+}
+void Collider::onEnable() {
+  PhysicsWorld* pw = physicsOf(*this);
+  if (!pw) return;
+  ShapeKind kind = kindOf(*this);
+  if (kind == ShapeKind::None) return;
+  pw->impl().world = &world();
+  pw->impl().addCollider(*this, kind);
+}
+void Collider::onDisable() {
+  if (impl_->world) impl_->world->removeCollider(*this);
+}
+RigidBody* Collider::attachedBody() const { return object().getInParents<RigidBody>(); }
+void Collider::shapeChanged() {
+  if (impl_->world) impl_->world->markDirty(*this);
+}
+
+// ---------------------------------------------------------------- the world
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+
+void PhysicsWorld::setGravity(Vec3 g) {
+  impl_->gravity = g;
+  impl_->dynamics.setGravity(toBt(g));
+  for (RigidBody* b : impl_->bodies) impl_->applyGravity(*b->impl());
+}
+
+std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float length) const {
+  float len2 = glm::dot(direction, direction);
+  if (!(length > 0) || !(len2 > 0) || !std::isfinite(length) || !std::isfinite(len2)) return std::nullopt;
+  Vec3 d = direction / std::sqrt(len2);
+  Impl& w = *impl_;
+  w.prepareQuery();
+  btVector3 from = toBt(origin);
+  Impl::RayQuery q(from, toBt(d), length);
+  w.broadphase.rayTest(from, toBt(origin + d * length), q);
+  if (!q.collider) return std::nullopt;
+  RayHit h;
+  h.object = &q.collider->object();
+  h.tag = h.object->tag;
+  h.distance = float(q.best);
+  h.point = origin + d * h.distance;
+  h.normal = toVec(q.normal);
+  return h;
+}
+
+void PhysicsWorld::fixedStep(World& w, float dt) {
+  impl_->world = &w;
+  std::vector<ContactEvent> events;
+  impl_->step(dt, events);
+  dispatch(events);
+}
+
+bool PhysicsWorld::applySceneSettings(World& w, const JsonValue& s, std::string& error) {
+  impl_->world = &w;
+  Vec3 g(0, -9.81f, 0);
+  if (const JsonValue* gv = s.find("gravity")) {
+    if (!gv->isArray() || gv->items.size() != 3) {
+      error = "\"gravity\" must be [x, y, z]";
+      return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+      if (!gv->items[size_t(i)].isNumber()) {
+        error = "\"gravity\" must be [x, y, z]";
+        return false;
+      }
+      g[i] = float(gv->items[size_t(i)].number);
+    }
+  }
+  setGravity(g);
+  return true;
+}
+
+void PhysicsWorld::objectsDestroyed(World&, const std::vector<Object*>& objects) {
+  Impl& w = *impl_;
+  std::unordered_set<const Object*> gone(objects.begin(), objects.end());
+  std::vector<ContactEvent> events;
+  std::vector<Contact> kept;
+  kept.reserve(w.contacts.size());
+  for (const Contact& c : w.contacts) {
+    if (gone.count(c.receiver)) continue;
+    if (gone.count(c.other)) {
+      events.push_back({ContactPhase::End, c.receiver, c.other});
+      continue;
+    }
+    kept.push_back(c);
+  }
+  w.contacts.swap(kept);
+  for (const Object* o : objects) w.objectKeys.erase(o);
+  dispatch(events);
+}
+
+PhysicsWorld* physicsOf(const Component& c) {
+  World* w = c.object().world();
+  return w ? w->system<PhysicsWorld>() : nullptr;
+}
+
+}  // namespace te

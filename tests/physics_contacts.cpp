@@ -1,0 +1,176 @@
+// Contact callbacks: start, stay and end per pair, who receives them, and
+// what happens when one side leaves the world mid-contact.
+#include <gtest/gtest.h>
+
+#include "physics_support.h"
+
+using namespace physicstest;
+
+TEST(PhysicsContacts, OneStartStaysWhileTouchingOneEnd) {
+  auto w = testutil::makeWorld();
+  Object& ground = floor(*w);
+  auto& groundLog = ground.add<ContactLog>();
+  Object& box = bodyBox(*w, "Box", Vec3(0, 1.5f, 0));
+  auto& boxLog = box.add<ContactLog>();
+  steps(*w, 60);
+  ASSERT_EQ(boxLog.edges(), std::vector<std::string>{"start Floor"});
+  EXPECT_EQ(groundLog.edges(), std::vector<std::string>{"start Box"});
+  int stays = boxLog.count("stay Floor");
+  EXPECT_GT(stays, 20) << "stays every step while resting";
+  // Each step after the start is a stay until it ends.
+  steps(*w, 10);
+  EXPECT_EQ(boxLog.count("stay Floor"), stays + 10);
+  box.setPosition(Vec3(0, 5, 0));
+  steps(*w, 5);
+  EXPECT_EQ(boxLog.edges(), (std::vector<std::string>{"start Floor", "end Floor"}));
+  EXPECT_EQ(groundLog.edges(), (std::vector<std::string>{"start Box", "end Box"}));
+  EXPECT_EQ(boxLog.events.back(), "end Floor") << "nothing after the end";
+  steps(*w, 60);
+  EXPECT_EQ(boxLog.edges(), (std::vector<std::string>{"start Floor", "end Floor", "start Floor"}));
+}
+
+TEST(PhysicsContacts, AChildCollidersContactReachesTheBodysObject) {
+  auto w = testutil::makeWorld();
+  floor(*w);
+  Object& player = w->create("Player");
+  player.setPosition(Vec3(0, 2, 0));
+  player.add<te::RigidBody>().setConstraints(te::Constraints::frozenRotation());
+  auto& playerLog = player.add<ContactLog>();
+  Object& feet = w->create("Feet", &player);
+  feet.add<te::SphereCollider>().radius = 0.5f;
+  auto& feetLog = feet.add<ContactLog>();
+  steps(*w, 60);
+  EXPECT_EQ(feetLog.edges(), std::vector<std::string>{"start Floor"});
+  EXPECT_EQ(playerLog.edges(), std::vector<std::string>{"start Floor"});
+  EXPECT_GT(playerLog.count("stay Floor"), 10);
+  // A second child touching the same floor: the body hears of the floor once per step.
+  Object& hand = w->create("Hand", &player);
+  hand.setLocalPosition(Vec3(1, 0, 0));
+  hand.add<te::SphereCollider>().radius = 0.5f;
+  size_t before = playerLog.events.size();
+  steps(*w, 5);
+  EXPECT_EQ(playerLog.events.size(), before + 5);
+}
+
+TEST(PhysicsContacts, TriggersReportContactsWithoutStopping) {
+  auto w = testutil::makeWorld();
+  Object& zone = staticBox(*w, "Zone", Vec3(0, 0, 0), Vec3(4, 1, 4));
+  zone.get<te::BoxCollider>()->isTrigger = true;
+  auto& zoneLog = zone.add<ContactLog>();
+  Object& box = bodyBox(*w, "Box", Vec3(0, 2, 0));
+  auto& boxLog = box.add<ContactLog>();
+  steps(*w, 60);
+  EXPECT_EQ(zoneLog.edges(), (std::vector<std::string>{"start Box", "end Box"}));
+  EXPECT_EQ(boxLog.edges(), (std::vector<std::string>{"start Zone", "end Zone"}));
+  EXPECT_GT(boxLog.count("stay Zone"), 0);
+}
+
+TEST(PhysicsContacts, WhichPairsMeet) {
+  // Kinematic and static bodies meet only through triggers; dynamic bodies meet everything.
+  struct Case {
+    const char* what;
+    bool moverKinematic;
+    bool targetIsBody;
+    bool targetTrigger;
+    bool meets;
+  };
+  const Case cases[] = {
+      {"dynamic with static", false, false, false, true},
+      {"kinematic with static", true, false, false, false},
+      {"kinematic with static trigger", true, false, true, true},
+      {"kinematic with kinematic", true, true, false, false},
+      {"kinematic with kinematic trigger", true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    auto w = testutil::makeWorld();
+    Object& target = c.targetIsBody ? bodyBox(*w, "Target", Vec3(0), true, Vec3(2)) : staticBox(*w, "Target", Vec3(0), Vec3(2));
+    target.get<te::BoxCollider>()->isTrigger = c.targetTrigger;
+    Object& mover = bodyBox(*w, "Mover", Vec3(0, 0.5f, 0), c.moverKinematic);
+    mover.get<te::RigidBody>()->setGravity(false);
+    auto& log = mover.add<ContactLog>();
+    steps(*w, 3);
+    EXPECT_EQ(log.count("start Target"), c.meets ? 1 : 0) << c.what;
+  }
+}
+
+TEST(PhysicsContacts, AnObjectDeactivatedMidContactGivesItsPartnerTheEnd) {
+  auto w = testutil::makeWorld();
+  Object& ground = floor(*w);
+  auto& groundLog = ground.add<ContactLog>();
+  Object& box = bodyBox(*w, "Box", Vec3(0, 0.5f, 0));
+  auto& boxLog = box.add<ContactLog>();
+  steps(*w, 5);
+  box.setActive(false);
+  steps(*w, 2);
+  EXPECT_EQ(groundLog.edges(), (std::vector<std::string>{"start Box", "end Box"}));
+  EXPECT_EQ(boxLog.edges(), std::vector<std::string>{"start Floor"}) << "an inactive object hears nothing";
+  // Only its collider switched off: the box's other components are still live and hear the end.
+  box.setActive(true);
+  box.setPosition(Vec3(0, 0.5f, 0));
+  steps(*w, 5);
+  box.get<te::BoxCollider>()->setEnabled(false);
+  box.get<te::RigidBody>()->setGravity(false);
+  box.get<te::RigidBody>()->setVelocity(Vec3(0));
+  steps(*w, 2);
+  EXPECT_EQ(boxLog.edges(), (std::vector<std::string>{"start Floor", "start Floor", "end Floor"}));
+}
+
+namespace {
+// Counts what it hears and checks that its partner is still a live object of the world.
+struct PartnerCheck : te::Component {
+  int ends = 0;
+  bool partnerValid = true;
+  void onContactEnd(Object& o) override {
+    ++ends;
+    partnerValid = partnerValid && world().contains(&o) && (o.name == "Doomed" || o.name == "Child");
+  }
+};
+}  // namespace
+
+TEST(PhysicsContacts, AnObjectDestroyedMidContactGivesItsPartnerTheEndAndHearsNothing) {
+  auto w = testutil::makeWorld();
+  Object& ground = floor(*w);
+  auto& check = ground.add<PartnerCheck>();
+  Object& doomed = bodyBox(*w, "Doomed", Vec3(0, 0.5f, 0));
+  doomed.add<ContactLog>();
+  Object& child = w->create("Child", &doomed);
+  child.setLocalPosition(Vec3(0, 0, 1));
+  child.add<te::BoxCollider>();
+  child.add<ContactLog>();
+  steps(*w, 5);
+  w->destroy(&doomed);
+  steps(*w, 1);
+  EXPECT_FALSE(w->find("Doomed"));
+  // The floor touched two colliders, each on its own object: an end for each.
+  EXPECT_EQ(check.ends, 2);
+  EXPECT_TRUE(check.partnerValid);
+  steps(*w, 5);
+  EXPECT_EQ(check.ends, 2);
+}
+
+TEST(PhysicsContacts, CallbacksMayChangeThePhysicsWorld) {
+  // A contact handler that switches colliders off and deactivates its partner,
+  // as game code does; the world must stay consistent.
+  struct Breaker : te::Component {
+    int starts = 0;
+    void onContactStart(Object& o) override {
+      ++starts;
+      o.setActive(false);
+      object().get<te::RigidBody>()->setKinematic(true);
+    }
+  };
+  auto w = testutil::makeWorld();
+  floor(*w);
+  Object& a = bodyBox(*w, "A", Vec3(0, 0.5f, 0));
+  auto& breaker = a.add<Breaker>();
+  Object& b = bodyBox(*w, "B", Vec3(0, 1.6f, 0));
+  steps(*w, 30);
+  // The floor first (A rests on it); then B lands on the now kinematic A.
+  EXPECT_EQ(breaker.starts, 2);
+  EXPECT_FALSE(w->find("Floor")->activeSelf());
+  EXPECT_FALSE(b.activeSelf());
+  EXPECT_NEAR(a.position().y, 0.5f, 0.01f);
+  auto hit = physics(*w).raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), 10);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, &a);
+}
