@@ -1,7 +1,10 @@
 #include "engine/scene/engine_types.h"
 
 #include "engine/animation/animation.h"
+#include <cmath>
+
 #include "engine/audio/audio.h"
+#include "engine/audio/sound_library.h"
 #include "engine/physics/physics.h"
 #include "engine/render/parts.h"
 #include "engine/scene/json.h"
@@ -232,7 +235,19 @@ void registerEngineTypes(Registry& r) {
   r.add<Sound>("Sound")
       .field("clip", &Sound::clip)
       .field("loop", &Sound::loop)
-      .field("volume", &Sound::volume);
+      .field("volume", &Sound::volume)
+      .validate([](Sound& s, std::string& e) {
+        if (!std::isfinite(s.volume) || s.volume < 0 || s.volume > 4) {
+          e = "field 'volume': must be between 0 and 4";
+          return false;
+        }
+        std::string why;
+        if (!SoundLibrary::global().check(s.clip, why)) {
+          e = "field 'clip': " + why;
+          return false;
+        }
+        return true;
+      });
 
   r.add<ClipAnimation>("ClipAnimation")
       .field("rig", &ClipAnimation::rig)
