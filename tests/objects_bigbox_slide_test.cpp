@@ -67,7 +67,6 @@ TEST_F(BigBox, AContactDuringTheImpactDoesNotRestartIt) {
 }
 
 TEST_F(BigBox, SideProbesLookRightFirstAndLeftOnlyWhenTheRightIsEmpty) {
-  REQUIRE_RAYS();
   struct Case {
     const char* right;  // tag of what stands 1.2 to the right, "" for nothing
     const char* left;
@@ -157,7 +156,6 @@ TEST_F(Slide, ZonesShareTheFlagButEachKeepsItsOwnTimer) {
 }
 
 TEST_F(Slide, TheRayOverTheZoneStartsASlideOnlyForThePlayer) {
-  REQUIRE_RAYS();
   w->frame(0.02f);
   te::Object& thing = objtest::block(*w, "thing", te::Vec3(0, 1.2f, 0), te::Vec3(0.4f), "caixa");
   w->frame(0.02f);

@@ -56,7 +56,6 @@ struct Climb : ::testing::Test {
 };
 
 TEST_F(Climb, JumpWithoutAnythingInReachOnlyClearsTheLandingFlags) {
-  REQUIRE_RAYS();
   Jogador::tropica = true;
   Jogador::animaqueda = true;
   PegaCaixa::raio = false;
@@ -74,7 +73,6 @@ TEST_F(Climb, JumpWithoutAnythingInReachOnlyClearsTheLandingFlags) {
 }
 
 TEST_F(Climb, HoldingJumpAgainstTheLedgeClimbsItInTwoGlides) {
-  REQUIRE_RAYS();
   PegaCaixa::raio = true;
   TouchScript::bpulo = true;
   w->frame(kDt);
@@ -87,13 +85,15 @@ TEST_F(Climb, HoldingJumpAgainstTheLedgeClimbsItInTwoGlides) {
   float phase2At = -1, endAt = -1, maxY = 0;
   for (int i = 1; i < 600 && endAt < 0; ++i) {
     bool wasPhase1 = s.parte1;
+    te::Vec3 before = player.position();
     w->frame(kDt);
     maxY = std::max(maxY, player.position().y);
     if (wasPhase1 && s.parte2) {
       phase2At = i * kDt;
-      // Phase 1 went straight up toward obj1: the player's top reached obj2's probe.
-      EXPECT_NEAR(player.position().x, 0.f, 1e-4f);
+      // Phase 1 went straight up toward obj1 until the player's top reached obj2's probe.
+      EXPECT_NEAR(before.x, 0.f, 1e-4f);
       EXPECT_GE(player.position().y + 1.8f, 2.6f - 0.05f);
+      EXPECT_GT(player.position().x, before.x);  // the second glide starts in the same frame
     }
     if (s.parte2) {
       EXPECT_EQ(s.vel, 1.5f);
@@ -113,7 +113,6 @@ TEST_F(Climb, HoldingJumpAgainstTheLedgeClimbsItInTwoGlides) {
 }
 
 TEST_F(Climb, AGlideFactorOfOneOrMoreLandsExactlyOnTheWaypoint) {
-  REQUIRE_RAYS();
   s.obj2 = nullptr;
   s.obj3 = nullptr;
   s.vel = 100;
@@ -124,7 +123,6 @@ TEST_F(Climb, AGlideFactorOfOneOrMoreLandsExactlyOnTheWaypoint) {
 }
 
 TEST_F(Climb, TheEndProbeEndsTheClimbEvenInAFrameLongerThanTheNudgeBound) {
-  REQUIRE_RAYS();
   w->frame(kDt);
   player.setPosition(te::Vec3(0.8f, 1.6f, 0));
   Jogador::sobe = true;
@@ -146,7 +144,6 @@ TEST_F(Climb, TheEndProbeEndsTheClimbEvenInAFrameLongerThanTheNudgeBound) {
 }
 
 TEST_F(Climb, WhileAnotherSupportClimbsTheseProbesStillWork) {
-  REQUIRE_RAYS();
   player.setPosition(te::Vec3(-3, 0.02f, 0));
   w->frame(kDt);
   Jogador::sobe = true;  // set by some other support
@@ -173,7 +170,6 @@ struct Elevator : ::testing::Test {
 };
 
 TEST_F(Elevator, RidesTheFloorUntilAnExitSurfaceAndIgnoresOtherSurfaces) {
-  REQUIRE_RAYS();
   w->frame(kDt);
   EXPECT_EQ(rider.parent(), &platform);  // the floor was hit, chao is the parent
   EXPECT_EQ(rider.position(), te::Vec3(0, 1, 0));
@@ -203,7 +199,6 @@ TEST_F(Elevator, RidesTheFloorUntilAnExitSurfaceAndIgnoresOtherSurfaces) {
 }
 
 TEST_F(Elevator, AnExitDetachesFromAnyParentAndTheRayIsTheRidersOwnDownAxis) {
-  REQUIRE_RAYS();
   te::Object& holder = w->create("holder");
   floor.tag = "sai";
   rider.setParent(&holder);

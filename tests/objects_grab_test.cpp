@@ -122,7 +122,6 @@ TEST_F(GrabProbe, EmptyReferencesLeaveTheirStepsUndone) {
 
 // The probe looks along alvo's +x, 0.2 ahead.
 TEST_F(GrabProbe, AnyHitCountsForReachButOnlyABoxShowsTheButton) {
-  REQUIRE_RAYS();
   te::Object& box = objtest::block(*w, "box", te::Vec3(0.35f, 0.5f, 0), te::Vec3(0.4f), "caixa");
   te::Object& wall = objtest::block(*w, "wall", te::Vec3(0.35f, 0.5f, 0), te::Vec3(0.4f), "parede");
   wall.setActive(false);

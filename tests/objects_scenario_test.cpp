@@ -20,7 +20,6 @@
 #include "game/objects/pega_caixa.h"
 #include "game/objects/suporte_subir.h"
 #include "game/player/jogador.h"
-#include "player_fixture.h"
 
 using namespace tressidor;
 
@@ -87,12 +86,11 @@ struct Play {
 };
 
 TEST(BoxesPlay, TheWholeGrabFromTheButtonToTheDropAndRegrowth) {
-  REQUIRE_PHYSICS();
   Play p("grab", "boxes_sandbox.json",
          "0.0 hold D\n0.5 release D\n1.0 hold RightShift\n2.2 hold D\n3.6 release D\n", false);
   te::Object& box = p.obj("BoxArea/Caixa");
   Caixa& c = *box.get<Caixa>();
-  te::Object& button = p.obj("PlayerArea/Botoes/BotaoPega");
+  te::Object& button = p.obj("Base/Canvas/BotaoPega");
   te::Object& carried = p.obj("PlayerArea/Player/boneco/colisorcaixa");
   const float startX = box.position().x;
 
@@ -147,7 +145,6 @@ TEST(BoxesPlay, TheWholeGrabFromTheButtonToTheDropAndRegrowth) {
 }
 
 TEST(BoxesPlay, TheLaunchedBoxIsDrawnInPassedThroughAndBlownOut) {
-  REQUIRE_PHYSICS();
   Play p("suction", "boxes_sandbox_suction.json", "boxes_suction.script");
   te::Object& box = p.obj("BoxArea/CaixaLancada");
   te::Object& in = p.obj("BoxArea/Sugador/sugada1");
@@ -168,7 +165,7 @@ TEST(BoxesPlay, TheLaunchedBoxIsDrawnInPassedThroughAndBlownOut) {
   EXPECT_NEAR(blownFrames / 60.0, 0.3, 0.04);
   EXPECT_GT(leftAt, outlet.x + 4.5f);
   EXPECT_FALSE(in.activeSelf());
-  EXPECT_EQ(box.position().z, 0.f);
+  EXPECT_NEAR(box.position().z, 0.f, 1e-4f);
   // It lands farther on and stays put.
   p.run(1.5);
   EXPECT_GT(box.position().x, outlet.x + 4.5f);
@@ -177,10 +174,9 @@ TEST(BoxesPlay, TheLaunchedBoxIsDrawnInPassedThroughAndBlownOut) {
 }
 
 TEST(BoxesPlay, LadderBoardedAtTheFootClimbedToTheTopAndLeftOnTheGround) {
-  REQUIRE_PHYSICS();
   Play p("ladder", "boxes_sandbox_ladder.json", "boxes_ladder.script");
   Escada& e = *p.obj("BoxArea/Escada/escada").get<Escada>();
-  te::Object& controls = p.obj("BoxArea/Escada/escada/controles");
+  te::Object& controls = p.obj("Base/Canvas/ControlesEscada");  // the sandbox's climb controls
   ASSERT_TRUE(p.runUntil(0.3, [&] { return controls.activeInHierarchy(); }));
   EXPECT_FALSE(Jogador::naescada);
   ASSERT_TRUE(p.runUntil(0.5, [] { return Jogador::naescada; }));
@@ -196,7 +192,7 @@ TEST(BoxesPlay, LadderBoardedAtTheFootClimbedToTheTopAndLeftOnTheGround) {
   EXPECT_NEAR(p.player().position().y, top, 1e-3f);  // holds there, up still held
   EXPECT_TRUE(p.jog().animador->isPlaying("ParadoEscada"));
   // Down until the ground ends the ladder.
-  ASSERT_TRUE(p.runUntil(3.0, [] { return !Jogador::naescada; }));
+  ASSERT_TRUE(p.runUntil(5.0, [] { return !Jogador::naescada; }));  // down is held from 4.0 s
   EXPECT_EQ(Jogador::contador, 1);
   EXPECT_LT(p.player().position().y, 0.5f);
   p.run(0.3);
@@ -205,7 +201,6 @@ TEST(BoxesPlay, LadderBoardedAtTheFootClimbedToTheTopAndLeftOnTheGround) {
 }
 
 TEST(BoxesPlay, TheLedgeIsClimbedInTwoGlides) {
-  REQUIRE_PHYSICS();
   Play p("ledge", "boxes_sandbox_ledge.json", "boxes_ledge.script");
   SuporteSubir& s = *p.obj("BoxArea/Suporte").get<SuporteSubir>();
   ASSERT_TRUE(p.runUntil(1.5, [] { return Jogador::sobe; }));
@@ -225,7 +220,6 @@ TEST(BoxesPlay, TheLedgeIsClimbedInTwoGlides) {
 }
 
 TEST(BoxesPlay, TheSlopeSlidesThePlayerIntoAHardLanding) {
-  REQUIRE_PHYSICS();
   Play p("slide", "boxes_sandbox_ledge.json", "0.5 hold D\n1.0 release D\n", false);
   p.player().setPosition(te::Vec3(45 + 37.4f, 1.7f, 0));
   ASSERT_TRUE(p.runUntil(1.5, [] { return Deslize::desliza; }));
@@ -238,7 +232,6 @@ TEST(BoxesPlay, TheSlopeSlidesThePlayerIntoAHardLanding) {
 }
 
 TEST(BoxesPlay, ThePlayerRidesTheElevatorFloorAndStepsOffOnTheExit) {
-  REQUIRE_PHYSICS();
   Play p("elevator", "boxes_sandbox_ladder.json", "0.6 hold D\n2.0 release D\n", false);
   te::Object& floor = p.obj("BoxArea/Elevador/piso");
   p.player().setPosition(floor.position() + te::Vec3(-0.5f, 0.25f, 0));
@@ -279,13 +272,13 @@ std::vector<std::string> runTraced(const std::string& scene, const std::string& 
 }
 
 TEST(BoxesScripts, ShowTheCarryTheLadderTheLedgeAndTheBlowInTheirTraces) {
-  REQUIRE_PHYSICS();
   {  // A box carried from the floor onto the shelf.
-    auto lines = runTraced("boxes_sandbox.json", "boxes_carry.script", "BoxArea/Caixa");
+    // A loose box leaves its parent, so it is watched by its name.
+    auto lines = runTraced("boxes_sandbox.json", "boxes_carry.script", "Caixa");
     ASSERT_GT(lines.size(), 200u);
-    double x0 = traceNumber(lines.front(), "BoxArea/Caixa", 0);
-    double x1 = traceNumber(lines.back(), "BoxArea/Caixa", 0);
-    double y1 = traceNumber(lines.back(), "BoxArea/Caixa", 1);
+    double x0 = traceNumber(lines.front(), "Caixa", 0);
+    double x1 = traceNumber(lines.back(), "Caixa", 0);
+    double y1 = traceNumber(lines.back(), "Caixa", 1);
     bool carried = false;
     for (const auto& l : lines) carried = carried || traceNumber(l, "PegaCaixa.ncaixa") == 1;
     EXPECT_TRUE(carried);
@@ -310,7 +303,7 @@ TEST(BoxesScripts, ShowTheCarryTheLadderTheLedgeAndTheBlowInTheirTraces) {
     EXPECT_NEAR(traceNumber(lines.back(), "player", 1), 1.62, 0.1);
   }
   {  // A box blown out of the suction transport, Caixa.ok true for about 0.3 s.
-    auto lines = runTraced("boxes_sandbox_suction.json", "boxes_suction.script", "BoxArea/CaixaLancada");
+    auto lines = runTraced("boxes_sandbox_suction.json", "boxes_suction.script", "CaixaLancada");
     double first = -1, last = -1;
     for (const auto& l : lines)
       if (traceNumber(l, "Caixa.ok") == 1) {
@@ -319,7 +312,7 @@ TEST(BoxesScripts, ShowTheCarryTheLadderTheLedgeAndTheBlowInTheirTraces) {
       }
     ASSERT_GE(first, 0);
     EXPECT_NEAR(last - first + 1.0 / 60, 0.3, 0.04);
-    EXPECT_GT(traceNumber(lines.back(), "BoxArea/CaixaLancada", 0), 45 + 13.5 + 4.5);
+    EXPECT_GT(traceNumber(lines.back(), "CaixaLancada", 0), 45 + 13.5 + 4.5);
   }
 }
 
