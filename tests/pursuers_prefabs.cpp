@@ -66,8 +66,8 @@ TEST(PursuersPrefabs, HumanIsWiredToItsOwnParts) {
   EXPECT_EQ(ia->filho, w->find("Vilao/corpo/filho"));
   te::ClipAnimation* clips = ia->filho->get<te::ClipAnimation>();
   ASSERT_TRUE(clips);
-  EXPECT_EQ(clips->rig, "humanoid");
-  EXPECT_EQ(clips->library, "human");
+  EXPECT_EQ(clips->rig, "vilao");
+  EXPECT_EQ(clips->library, "vilao");
   expectSound(ia->scorre, "corre_terra", true);
   expectSound(ia->sataque, "golpe", false);
   expectSound(ia->scabeca, "pancada", false);
