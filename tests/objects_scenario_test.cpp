@@ -241,6 +241,22 @@ TEST(BoxesPlay, ThePlayerRidesTheElevatorFloorAndStepsOffOnTheExit) {
   EXPECT_GT(p.player().position().x, floor.position().x + 0.9f);
 }
 
+TEST(BoxesPlay, TheElevatorCarriesItsRiderUpToTheLanding) {
+  Play p("lift", "boxes_sandbox_ladder.json", "6.2 hold A\n7.4 release A\n", false);
+  te::Object& floor = p.obj("BoxArea/Elevador/piso");
+  p.player().setPosition(floor.position() + te::Vec3(0, 0.25f, 0));
+  ASSERT_TRUE(p.runUntil(0.5, [&] { return p.player().parent() == &floor; }));
+  // Up with the floor, still its child.
+  p.run(6.0 - 0.5);  // the floor is up from 5.5 s to 8.5 s
+  EXPECT_EQ(p.player().parent(), &floor);
+  EXPECT_NEAR(p.player().position().y, 3.02f + 0.1f, 0.1f);
+  // Walking left onto the landing ("sai") sets him free up there.
+  ASSERT_TRUE(p.runUntil(1.5, [&] { return p.player().parent() == nullptr; }));
+  p.run(0.5);
+  EXPECT_NEAR(p.player().position().y, 3.02f + 0.1f, 0.1f);
+  EXPECT_LT(p.player().position().x, floor.position().x - 0.9f);
+}
+
 // The scripts the scene format documents, run through the game binary with a
 // trace and watched objects, as a designer would run them.
 double traceNumber(const std::string& line, const std::string& key, int index = -1) {
