@@ -8,6 +8,7 @@
 #include "engine/animation/rig.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/render/rig_pose.h"
 
 namespace te {
 
@@ -34,7 +35,7 @@ struct BoneDraw {
 // scaled frame time (paused: frozen); a disabled component neither advances
 // nor changes its pose. Unknown clip names are ignored: isPlaying() is false
 // for them and crossFade() does nothing.
-class ClipAnimation : public Component {
+class ClipAnimation : public Component, public PosedRig {
  public:
   static constexpr float kDefaultFade = 0.3f;
 
@@ -96,6 +97,8 @@ class ClipAnimation : public Component {
   Quat jointWorldRotation(int index) const;
   // Every drawn bone of the current pose.
   const std::vector<BoneDraw>& bones() const;
+  // The pose as the renderer draws it: joints in world space, one shape per bone.
+  bool currentPose(RigPose& out) const override;
 
   void start() override;
   void onLoaded() override;
