@@ -55,7 +55,7 @@ HumanWorld makeHuman(const HumanSetup& s) {
        "filho": "@Human/filho", "scorre": "@Human/scorre", "sataque": "@Human/sataque", "scabeca": "@Human/scabeca"}
     ],
     "children": [
-      {"name": "filho", "components": [{"type": "ClipAnimation", "rig": "humanoid", "library": "human"}]},
+      {"name": "filho", "components": [{"type": "ClipAnimation", "rig": "vilao", "library": "vilao"}]},
       )" + sound("scorre", true) + "," + sound("sataque", true) + "," + sound("scabeca", true) + "]}";
   testutil::loadText(*h.w, scene(s.extra + man + "," + marker("Ativa", s.ativaAt) + "," + marker("Acerto", s.acertoAt) +
                                  "," + marker("Segue", s.segueAt) + "," + playerStandIn(s.playerAt)));

@@ -45,7 +45,7 @@ TEST(PursuersPrefabs, DogIsWiredToItsOwnParts) {
   expectSound(ia->sataque, "cachorro_ataque", false);
   expectSound(ia->scabeca, "cachorro_morde", false);
   expectSound(ia->scheira, "cachorro_fareja", false);
-  expectSound(ia->schora, "cachorro_gane", false);
+  expectSound(ia->schora, "cachorro_chora", false);
   // Faces the way a player coming along the lane arrives from.
   EXPECT_NEAR(body->forward().x, -1.f, 1e-5f);
 }
@@ -66,11 +66,11 @@ TEST(PursuersPrefabs, HumanIsWiredToItsOwnParts) {
   EXPECT_EQ(ia->filho, w->find("Vilao/corpo/filho"));
   te::ClipAnimation* clips = ia->filho->get<te::ClipAnimation>();
   ASSERT_TRUE(clips);
-  EXPECT_EQ(clips->rig, "humanoid");
-  EXPECT_EQ(clips->library, "human");
-  expectSound(ia->scorre, "humano_corre", true);
+  EXPECT_EQ(clips->rig, "vilao");
+  EXPECT_EQ(clips->library, "vilao");
+  expectSound(ia->scorre, "corre_terra", true);
   expectSound(ia->sataque, "golpe", false);
-  expectSound(ia->scabeca, "golpe_acerta", false);
+  expectSound(ia->scabeca, "pancada", false);
   // The strike point and the spot are at the height of his origin.
   EXPECT_FLOAT_EQ(ia->posacerto->position().y, body->position().y);
   EXPECT_FLOAT_EQ(ia->segue->position().y, body->position().y);

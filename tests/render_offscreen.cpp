@@ -137,7 +137,10 @@ TEST_F(SandboxRender, PictureIsNotBlankAndShowsBackgroundAndFog) {
 }
 
 TEST_F(SandboxRender, ButtonsLandOnTheirImages) {
-  // The grab and climb buttons are shown by the game when they apply.
+  // The grab and climb buttons are shown by the game when they apply; here
+  // the grab probe is switched off so that the grab button stays shown.
+  if (te::Object* probe = world().find("PlayerArea/Player/pegacaixa"))
+    if (te::Component* c = probe->getByTypeName("PegaCaixa")) c->setEnabled(false);
   world().find("Base/Canvas/BotaoPega")->setActive(true);
   world().find("Base/Canvas/ControlesEscada")->setActive(true);
   Image with = frame();
