@@ -131,7 +131,9 @@ TEST(PursuersSandbox, AreaIsLaidOutAroundTheLedge) {
 
 // Someone can walk from the player's start to the end of the pursuer area:
 // there is floor under the lane all the way (a ray ignores the colliders it
-// starts in, so the raised pieces on the way do not hide what is under them).
+// starts in, so the raised pieces on the way do not hide what is under them),
+// and from the area's start on it is the flat floor. The area keeps to its
+// side of x 110, where the boxes' area ends.
 TEST(PursuersSandbox, FloorRunsFromThePlayersStartThroughTheArea) {
   auto w = testutil::makeWorld();
   std::string error;
@@ -140,13 +142,23 @@ TEST(PursuersSandbox, FloorRunsFromThePlayersStartThroughTheArea) {
   ASSERT_TRUE(w->loadSceneNow(src, error)) << error;
   te::PhysicsWorld* physics = w->system<te::PhysicsWorld>();
   ASSERT_TRUE(physics);
+  te::Object* area = w->find("PursuerArea");
   te::Object* chao = w->find("PursuerArea/Chao");
-  ASSERT_TRUE(chao);
+  ASSERT_TRUE(area && chao);
+  const float start = area->position().x;
+  for (te::Object* piece : area->children()) {
+    if (auto* box = piece->get<te::BoxCollider>()) {
+      EXPECT_GE(piece->position().x - box->size.x / 2, start - 1e-3f) << piece->name;
+    }
+  }
   float end = chao->position().x + chao->get<te::BoxCollider>()->size.x / 2;
-  for (float x = 0; x <= end; x += 0.25f) {
+  for (float x = 0; x < end; x += 0.25f) {
     auto hit = physics->raycast(te::Vec3(x, 0.5f, 0), te::Vec3(0, -1, 0), 1.f);
     ASSERT_TRUE(hit) << "no floor at x " << x;
-    EXPECT_NEAR(hit->point.y, 0.01f, 0.02f) << "floor at x " << x << " is " << hit->object->name;
+    EXPECT_GT(hit->normal.y, 0.5f) << "no footing at x " << x << " on " << hit->object->name;
+    if (x >= start) {
+      EXPECT_NEAR(hit->point.y, 0.02f, 0.005f) << "floor at x " << x << " is " << hit->object->name;
+    }
   }
 }
 

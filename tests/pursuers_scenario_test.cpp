@@ -100,8 +100,10 @@ struct Sandbox {
     if (!why.empty()) GTEST_SKIP() << why;            \
   } while (0)
 
-// Area coordinates: the area sits at x 110 and its floors at y 0.02.
+// Area coordinates: the area sits at x 110 and its floors at y 0.02; the
+// ledge runs from its x 1 to 8.
 constexpr float kArea = 110.f;
+constexpr float kLedgeStart = kArea + 1;
 constexpr float kLedgeTop = 0.72f;
 
 // Watches the dog's body over a run: it must stay on its feet, on the lane
@@ -125,7 +127,7 @@ struct DogPose {
 TEST(PursuersScenario, DogWakesChasesBitesAndKillsThenTheStageRestarts) {
   Sandbox sb("dog_kill", "1.0 hold D\n12.0 quit\n");
   REQUIRE_PLAYABLE(sb);
-  sb.place(kArea - 2, kLedgeTop + 0.15f);  // on the ledge, walking toward the dog
+  sb.place(kLedgeStart + 2, kLedgeTop + 0.15f);  // on the ledge, walking toward the dog
   ASSERT_TRUE(sb.dogAi()->passivo);
   DogPose pose;
   pose.start(*sb.dog());
@@ -160,7 +162,7 @@ TEST(PursuersScenario, PlayerOnTheLedgeIsSafeAndTheDogWhimpersAtTheMarker) {
   // Walk to the end of the ledge (the dog wakes), stop there.
   Sandbox sb("dog_ledge", "1.0 hold D\n2.0 release D\n12.0 quit\n");
   REQUIRE_PLAYABLE(sb);
-  sb.place(kArea - 2, kLedgeTop + 0.15f);
+  sb.place(kLedgeStart + 2, kLedgeTop + 0.15f);
   DogPose pose;
   pose.start(*sb.dog());
   double wake = sb.until(3, [&] { return !sb.dogAi()->passivo; });
@@ -193,7 +195,7 @@ TEST(PursuersScenario, PlayerClimbsBackOntoTheLedgeAndEscapes) {
              "2.9 press Space\n3.0 press Space\n3.1 press Space\n3.2 press Space\n3.3 press Space\n"
              "3.6 release A\n12.0 quit\n");
   REQUIRE_PLAYABLE(sb);
-  sb.place(kArea - 2, kLedgeTop + 0.15f);
+  sb.place(kLedgeStart + 2, kLedgeTop + 0.15f);
   DogPose pose;
   pose.start(*sb.dog());
   float lowest = sb.player()->position().y;
@@ -254,8 +256,8 @@ TEST(PursuersScenario, BiteScriptTraceShowsTheDeathAndTheRestart) {
   std::string error;
   int status = 0;
   ASSERT_TRUE(session->start(error, status)) << error;
-  // On the lane just before the area, where the script expects him.
-  session->world().findWithTag("jogador")->setPosition(te::Vec3(kArea - 10, 0.15f, 0));
+  // At the start of the area, where the script expects him.
+  session->world().findWithTag("jogador")->setPosition(te::Vec3(kArea, 0.15f, 0));
   while (!session->shouldStop()) session->step(1.0f / 60);
   session.reset();
 
@@ -298,7 +300,7 @@ void humanCatches(bool seize) {
   Sandbox sb(seize ? "human_seize" : "human_strike", "4.0 hold D\n14.0 quit\n");
   REQUIRE_PLAYABLE(sb);
   sb.manAi()->pegavel = seize;
-  sb.place(kArea + 20, 0.15f);
+  sb.place(kArea + 25, 0.15f);
   // By the time the player sets off the human stands at his spot.
   sb.seconds(3.0);
   EXPECT_LT(te::distance(sb.man()->position(), sb.manAi()->segue->position()), 0.4f);
