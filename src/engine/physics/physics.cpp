@@ -405,7 +405,6 @@ struct PhysicsWorld::Impl {
   std::vector<RigidBody*> bodies;  // registration order
   std::vector<Collider*> colliders;
   bool structureDirty = false;
-  bool rehomeAll = false;
   bool aabbsStale = false;
   uint64_t syncedWrites = ~uint64_t(0);
   std::unordered_map<const Object*, uint64_t> objectKeys;
@@ -488,8 +487,15 @@ struct PhysicsWorld::Impl {
     applyConfig(b, true);
     bi.rb->setLinearVelocity(toBt(bi.velocity) * bi.rb->getLinearFactor());
     bi.rb->setAngularVelocity(toBt(bi.angularVelocity) * bi.rb->getAngularFactor());
-    rehomeAll = true;
+    // The colliders below may now belong to this body.
+    markSubtree(b.object());
     structureDirty = true;
+  }
+
+  void markSubtree(const Object& o) {
+    for (const auto& comp : o.components())
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->impl()->world == this) markDirty(*c);
+    for (const Object* child : o.children()) markSubtree(*child);
   }
 
   void removeBody(RigidBody& b) {
@@ -707,11 +713,9 @@ struct PhysicsWorld::Impl {
   void flush() {
     if (!structureDirty) return;
     structureDirty = false;
-    bool all = rehomeAll;
-    rehomeAll = false;
     for (Collider* c : colliders) {
       Collider::Impl& ci = *c->impl();
-      if (!all && !ci.dirty) continue;
+      if (!ci.dirty) continue;
       ci.dirty = false;
       RigidBody* owner = ownerOf(*c);
       ci.scale = c->object().lossyScale();
