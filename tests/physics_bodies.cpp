@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "physics_support.h"
 
@@ -381,4 +382,23 @@ TEST(PhysicsBodies, AKinematicPlatformCarriesWhatStandsOnIt) {
   EXPECT_NEAR(rb->velocity().y, 1.f, 1e-3f) << "a swept kinematic body reports the sweep's speed";
   EXPECT_NEAR(box.position().y, 1.75f, 0.03f) << "lifted, not sunk into the lift";
   EXPECT_NEAR(box.position().x, 1.f, 0.1f) << "carried along by friction";
+}
+
+TEST(PhysicsBodies, NonFiniteWritesFromGameCodeLeaveTheWorldWorking) {
+  auto w = testutil::makeWorld();
+  floor(*w);
+  Object& bad = bodyBox(*w, "Bad", Vec3(3, 0.5f, 0));
+  Object& good = bodyBox(*w, "Good", Vec3(0, 2, 0));
+  steps(*w, 5);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  bad.get<RigidBody>()->setVelocity(Vec3(nan, 0, 0));
+  bad.get<RigidBody>()->addForce(Vec3(0, std::numeric_limits<float>::infinity(), 0));
+  bad.get<RigidBody>()->movePosition(Vec3(nan));
+  steps(*w, 2);
+  bad.setPosition(Vec3(nan, 0, 0));
+  steps(*w, 100);
+  EXPECT_NEAR(good.position().y, 0.5f, 0.02f);
+  auto hit = physics(*w).raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), 10);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, &good);
 }
