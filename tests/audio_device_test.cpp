@@ -87,8 +87,11 @@ TEST(AudioDevice, DiskDriverRecordsWhatTheSoundsPlay) {
     auto& audio = world->addSystem(std::make_unique<te::AudioSystem>(te::AudioBackend::Device));
     ASSERT_TRUE(audio.deviceOpen()) << audio.deviceError();
     testutil::loadText(*world, audiotest::soundScene({{"Motor", "motor_portao", true, 1, true}}));
+    // The device may pull a few buffers before the first hand-over reaches
+    // it (a slow machine, a sanitizer build): count from after the hand-over.
     world->frame(1.0f / 60);
-    EXPECT_TRUE(waitForFrames(audio, 3 * te::AudioSystem::kDeviceBufferFrames));
+    uint64_t handedOver = audio.framesMixed() + te::AudioSystem::kDeviceBufferFrames;
+    EXPECT_TRUE(waitForFrames(audio, handedOver + 6 * te::AudioSystem::kDeviceBufferFrames));
     mixed = audio.framesMixed();
   }  // closing the device ends the recording
   std::vector<char> bytes;
