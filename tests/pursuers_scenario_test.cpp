@@ -1,7 +1,5 @@
 // The dog and the human in the sandbox with the real player, driven by
-// scripts through whole sessions. They need the physics world and the player
-// in the sandbox (with the pursuers' `jogador` wired to him); until then they
-// skip themselves.
+// scripts through whole sessions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/session.h"
+#include "scenario.h"
 #include "engine/animation/animation.h"
 #include "engine/physics/physics.h"
 #include "game/player/jogador.h"
@@ -25,64 +24,17 @@ using namespace tressidor;
 
 namespace {
 
-std::filesystem::path tempDir(const std::string& name) {
-  auto d = std::filesystem::temp_directory_path() / ("tressidor_pursuers_" + name + "_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(d);
-  std::filesystem::create_directories(d);
-  return d;
-}
-
-// A headless sandbox session running `script` (times from launch).
-struct Sandbox {
-  std::filesystem::path dir;
-  std::unique_ptr<Session> session;
-  bool started = false;
-
-  Sandbox(const std::string& name, const std::string& script) : dir(tempDir(name)) {
-    std::ofstream(dir / "s.script") << script;
-    Options o;
-    o.headless = true;
-    o.scene = "Sandbox";
-    o.script = (dir / "s.script").string();
-    o.dataDir = (dir / "data").string();
-    session = std::make_unique<Session>(o);
-    std::string error;
-    int status = 0;
-    started = session->start(error, status);
-    EXPECT_TRUE(started) << error;
-  }
-  ~Sandbox() {
-    session.reset();
-    std::filesystem::remove_all(dir);
-  }
-  te::World& world() { return session->world(); }
-  te::Object* player() { return world().findWithTag("jogador"); }
+// A headless sandbox session running `script` (times from launch), with the
+// pursuers at hand.
+struct Sandbox : testutil::ScenarioRun {
+  Sandbox(const std::string& name, const std::string& script) : ScenarioRun("pursuers_" + name, script) {}
   te::Object* dog() { return world().find("PursuerArea/Dog/corpo"); }
   IaCachorro* dogAi() { return dog() ? dog()->get<IaCachorro>() : nullptr; }
   te::Object* man() { return world().find("PursuerArea/Human/corpo"); }
   IaHumano* manAi() { return man() ? man()->get<IaHumano>() : nullptr; }
-  void frame() { session->step(1.0f / 60); }
-  void seconds(double s) {
-    int n = int(s * 60 + 0.5);
-    for (int i = 0; i < n; ++i) frame();
-  }
-  // Runs until `done` holds or `limit` seconds have passed; the seconds taken, or -1.
-  template <class F>
-  double until(double limit, F done) {
-    for (int i = 0; i < int(limit * 60 + 0.5); ++i) {
-      if (done()) return i / 60.0;
-      frame();
-    }
-    return done() ? limit : -1;
-  }
-  void place(float x, float y) {
-    player()->setPosition(te::Vec3(x, y, 0));
-    seconds(0.5);
-  }
 
-  // Whether this build can play the scenario at all.
   std::string missing() {
-    if (!started) return "the sandbox did not start";
+    if (!started()) return "the sandbox did not start";
     te::Object* p = player();
     if (!p) return "no player in the sandbox yet";
     if (!dogAi() || dogAi()->jogador != p || !manAi() || manAi()->jogador != p)
@@ -94,11 +46,7 @@ struct Sandbox {
   }
 };
 
-#define REQUIRE_PLAYABLE(sb)                          \
-  do {                                                \
-    std::string why = (sb).missing();                 \
-    if (!why.empty()) GTEST_SKIP() << why;            \
-  } while (0)
+#define REQUIRE_PLAYABLE(sb) ASSERT_EQ((sb).missing(), "")
 
 // Area coordinates: the area sits at x 110 and its floors at y 0.02; the
 // ledge runs from its x 1 to 8.
@@ -215,19 +163,7 @@ TEST(PursuersScenario, PlayerClimbsBackOntoTheLedgeAndEscapes) {
   pose.expectUpright();
 }
 
-// Reads a number or a flag after "key": in a trace line (NaN when absent).
-double traceValue(const std::string& line, const std::string& key, int index = -1) {
-  size_t at = line.find("\"" + key + "\":");
-  if (at == std::string::npos) return NAN;
-  at += key.size() + 3;
-  if (index >= 0) {
-    ++at;  // '['
-    for (int i = 0; i < index; ++i) at = line.find(',', at) + 1;
-  }
-  if (line.compare(at, 4, "true") == 0) return 1;
-  if (line.compare(at, 5, "false") == 0) return 0;
-  return std::strtod(line.c_str() + at, nullptr);
-}
+using testutil::traceValue;
 
 std::string traceScene(const std::string& line) {
   size_t at = line.find("\"scene\":\"");
@@ -240,7 +176,8 @@ std::string traceScene(const std::string& line) {
 // follows within a few seconds, and 3.5 s later scene "1" is back with the
 // player alive.
 TEST(PursuersScenario, BiteScriptTraceShowsTheDeathAndTheRestart) {
-  auto dir = tempDir("trace");
+  auto dir = std::filesystem::temp_directory_path() / ("tressidor_pursuers_trace_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
   Options o;
   o.headless = true;
   o.scene = "Sandbox";

@@ -52,7 +52,11 @@ class SandboxRender : public ::testing::Test {
   void SetUp() override {
     preferOffscreen();
     std::string error;
-    if (!window_.open("render test", kW, kH, true, error)) GTEST_SKIP() << "no GL context: " << error;
+    if (!window_.open("render test", kW, kH, true, error)) {
+      // Continuous integration always has the offscreen driver: there it is a failure.
+      if (std::getenv("CI")) FAIL() << "no GL context: " << error;
+      GTEST_SKIP() << "no GL context: " << error;
+    }
     data_ = fs::temp_directory_path() / ("tressidor-render-" + std::to_string(getpid()));
     tressidor::Options o;
     o.headless = true;
@@ -217,7 +221,10 @@ TEST(RenderText, Utf8LabelsAreDrawnWhereTheyStand) {
   preferOffscreen();
   te::GlWindow window;
   std::string error;
-  if (!window.open("text test", kW, kH, true, error)) GTEST_SKIP() << "no GL context: " << error;
+  if (!window.open("text test", kW, kH, true, error)) {
+    if (std::getenv("CI")) FAIL() << "no GL context: " << error;
+    GTEST_SKIP() << "no GL context: " << error;
+  }
   if (te::findFontFile().empty()) GTEST_SKIP() << "no TrueType font on this machine";
   {
     te::World w;
