@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "app/session.h"
+#include "scenario.h"
 #include "engine/animation/animation.h"
 #include "engine/physics/physics.h"
 #include "game/objects/caixa.h"
@@ -27,40 +28,18 @@ namespace {
 
 std::string data(const std::string& name) { return std::string(TRESSIDOR_TEST_DATA) + "/" + name; }
 
-std::filesystem::path scratch(const std::string& name) {
-  auto d = std::filesystem::temp_directory_path() / ("tressidor_boxes_" + name + "_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(d);
-  std::filesystem::create_directories(d);
-  return d;
+tressidor::Options sceneAndScript(const std::string& scene, const std::string& script, bool scriptIsFile) {
+  Options o;
+  o.sceneFile = data(scene);
+  if (scriptIsFile) o.script = data(script);
+  return o;
 }
 
 // A headless session on one of the boxes sandbox scenes, playing a script
 // (a file in the test data, or script text).
-struct Play {
-  std::filesystem::path dir;
-  std::unique_ptr<Session> session;
+struct Play : testutil::ScenarioRun {
   Play(const std::string& name, const std::string& scene, const std::string& script, bool scriptIsFile = true)
-      : dir(scratch(name)) {
-    Options o;
-    o.headless = true;
-    o.sceneFile = data(scene);
-    if (scriptIsFile) {
-      o.script = data(script);
-    } else {
-      std::ofstream(dir / "s.script") << script;
-      o.script = (dir / "s.script").string();
-    }
-    o.dataDir = (dir / "data").string();
-    session = std::make_unique<Session>(o);
-    std::string error;
-    int status = 0;
-    EXPECT_TRUE(session->start(error, status)) << error;
-  }
-  ~Play() {
-    session.reset();
-    std::filesystem::remove_all(dir);
-  }
-  te::World& world() { return session->world(); }
+      : ScenarioRun("boxes_" + name, sceneAndScript(scene, script, scriptIsFile), scriptIsFile ? "" : script) {}
   te::Object& obj(const std::string& path) {
     te::Object* o = world().find(path);
     if (!o)
@@ -69,9 +48,7 @@ struct Play {
     EXPECT_NE(o, nullptr) << path;
     return *o;
   }
-  te::Object& player() { return *world().findWithTag("jogador"); }
-  Jogador& jog() { return *player().get<Jogador>(); }
-  void frame() { session->step(1.0f / 60); }
+  Jogador& jog() { return *player()->get<Jogador>(); }
   // Runs frames until `until` holds or `seconds` pass; true when it held.
   bool runUntil(double seconds, const std::function<bool()>& until) {
     for (int i = 0; i < int(seconds * 60 + 0.5); ++i) {
@@ -126,7 +103,7 @@ TEST(BoxesPlay, TheWholeGrabFromTheButtonToTheDropAndRegrowth) {
   up.verb = te::ScriptEvent::Verb::Release;
   up.key = te::Key::RightShift;
   up.time = 0;
-  p.session->script()->setEvents({up});
+  p.session().script()->setEvents({up});
   p.run(0.3);
   EXPECT_FALSE(PegaCaixa::ok);
   EXPECT_TRUE(PegaCaixa::pega);
@@ -185,19 +162,19 @@ TEST(BoxesPlay, LadderBoardedAtTheFootClimbedToTheTopAndLeftOnTheGround) {
   }));
   // Up to the top stop.
   ASSERT_TRUE(p.runUntil(3.0, [] { return Jogador::para; }));
-  EXPECT_LT(te::distance(p.player().position(), e.posfim->position()), 0.1f);
+  EXPECT_LT(te::distance(p.player()->position(), e.posfim->position()), 0.1f);
   EXPECT_TRUE(Jogador::naescada);
-  float top = p.player().position().y;
+  float top = p.player()->position().y;
   p.run(0.5);
-  EXPECT_NEAR(p.player().position().y, top, 1e-3f);  // holds there, up still held
+  EXPECT_NEAR(p.player()->position().y, top, 1e-3f);  // holds there, up still held
   EXPECT_TRUE(p.jog().animador->isPlaying("ParadoEscada"));
   // Down until the ground ends the ladder.
   ASSERT_TRUE(p.runUntil(5.0, [] { return !Jogador::naescada; }));  // down is held from 4.0 s
   EXPECT_EQ(Jogador::contador, 1);
-  EXPECT_LT(p.player().position().y, 0.5f);
+  EXPECT_LT(p.player()->position().y, 0.5f);
   p.run(0.3);
   EXPECT_FALSE(Jogador::naescada);
-  EXPECT_FALSE(p.player().get<te::RigidBody>()->isKinematic);
+  EXPECT_FALSE(p.player()->get<te::RigidBody>()->isKinematic);
 }
 
 TEST(BoxesPlay, TheLedgeIsClimbedInTwoGlides) {
@@ -205,28 +182,28 @@ TEST(BoxesPlay, TheLedgeIsClimbedInTwoGlides) {
   SuporteSubir& s = *p.obj("BoxArea/Suporte").get<SuporteSubir>();
   ASSERT_TRUE(p.runUntil(1.5, [] { return Jogador::sobe; }));
   EXPECT_TRUE(s.parte1);
-  float x0 = p.player().position().x;
+  float x0 = p.player()->position().x;
   ASSERT_TRUE(p.runUntil(3.0, [&] { return s.parte2; }));
   // The first glide went up the face, the second goes over the top.
-  EXPECT_NEAR(p.player().position().x, x0, 0.1f);
-  EXPECT_GT(p.player().position().y, 1.0f);
+  EXPECT_NEAR(p.player()->position().x, x0, 0.1f);
+  EXPECT_GT(p.player()->position().y, 1.0f);
   ASSERT_TRUE(p.runUntil(3.0, [] { return !Jogador::sobe; }));
   p.run(0.8);
-  te::Vec3 at = p.player().position();
+  te::Vec3 at = p.player()->position();
   EXPECT_GT(at.x, 45 + 36.5f + 0.3f);
   EXPECT_NEAR(at.y, 1.52f + 0.1f, 0.1f);
   EXPECT_EQ(Jogador::contador, 1);
-  EXPECT_FALSE(p.player().get<te::RigidBody>()->isKinematic);
+  EXPECT_FALSE(p.player()->get<te::RigidBody>()->isKinematic);
 }
 
 TEST(BoxesPlay, TheSlopeSlidesThePlayerIntoAHardLanding) {
   Play p("slide", "boxes_sandbox_ledge.json", "0.5 hold D\n1.0 release D\n", false);
-  p.player().setPosition(te::Vec3(45 + 37.4f, 1.7f, 0));
+  p.player()->setPosition(te::Vec3(45 + 37.4f, 1.7f, 0));
   ASSERT_TRUE(p.runUntil(1.5, [] { return Deslize::desliza; }));
-  float x0 = p.player().position().x;
+  float x0 = p.player()->position().x;
   EXPECT_TRUE(p.runUntil(0.2, [&] { return p.jog().animador->isPlaying("Deslize"); }));
   ASSERT_TRUE(p.runUntil(2.0, [] { return !Deslize::desliza; }));
-  EXPECT_NEAR(p.player().position().x - x0, 5 * 1.2f, 0.6f);
+  EXPECT_NEAR(p.player()->position().x - x0, 5 * 1.2f, 0.6f);
   ASSERT_TRUE(p.runUntil(1.0, [&] { return p.jog().animador->isPlaying("Colide_Longo"); }));
   EXPECT_TRUE(Jogador::animaqueda);
 }
@@ -234,27 +211,27 @@ TEST(BoxesPlay, TheSlopeSlidesThePlayerIntoAHardLanding) {
 TEST(BoxesPlay, ThePlayerRidesTheElevatorFloorAndStepsOffOnTheExit) {
   Play p("elevator", "boxes_sandbox_ladder.json", "0.6 hold D\n2.0 release D\n", false);
   te::Object& floor = p.obj("BoxArea/Elevador/piso");
-  p.player().setPosition(floor.position() + te::Vec3(-0.5f, 0.25f, 0));
-  ASSERT_TRUE(p.runUntil(0.5, [&] { return p.player().parent() == &floor; }));
+  p.player()->setPosition(floor.position() + te::Vec3(-0.5f, 0.25f, 0));
+  ASSERT_TRUE(p.runUntil(0.5, [&] { return p.player()->parent() == &floor; }));
   // Walking right, off the floor onto the exit ground: free again.
-  ASSERT_TRUE(p.runUntil(2.0, [&] { return p.player().parent() == nullptr; }));
-  EXPECT_GT(p.player().position().x, floor.position().x + 0.9f);
+  ASSERT_TRUE(p.runUntil(2.0, [&] { return p.player()->parent() == nullptr; }));
+  EXPECT_GT(p.player()->position().x, floor.position().x + 0.9f);
 }
 
 TEST(BoxesPlay, TheElevatorCarriesItsRiderUpToTheLanding) {
   Play p("lift", "boxes_sandbox_ladder.json", "6.2 hold A\n7.4 release A\n", false);
   te::Object& floor = p.obj("BoxArea/Elevador/piso");
-  p.player().setPosition(floor.position() + te::Vec3(0, 0.25f, 0));
-  ASSERT_TRUE(p.runUntil(0.5, [&] { return p.player().parent() == &floor; }));
+  p.player()->setPosition(floor.position() + te::Vec3(0, 0.25f, 0));
+  ASSERT_TRUE(p.runUntil(0.5, [&] { return p.player()->parent() == &floor; }));
   // Up with the floor, still its child.
   p.run(6.0 - 0.5);  // the floor is up from 5.5 s to 8.5 s
-  EXPECT_EQ(p.player().parent(), &floor);
-  EXPECT_NEAR(p.player().position().y, 3.02f + 0.1f, 0.1f);
+  EXPECT_EQ(p.player()->parent(), &floor);
+  EXPECT_NEAR(p.player()->position().y, 3.02f + 0.1f, 0.1f);
   // Walking left onto the landing ("sai") sets him free up there.
-  ASSERT_TRUE(p.runUntil(1.5, [&] { return p.player().parent() == nullptr; }));
+  ASSERT_TRUE(p.runUntil(1.5, [&] { return p.player()->parent() == nullptr; }));
   p.run(0.5);
-  EXPECT_NEAR(p.player().position().y, 3.02f + 0.1f, 0.1f);
-  EXPECT_LT(p.player().position().x, floor.position().x - 0.9f);
+  EXPECT_NEAR(p.player()->position().y, 3.02f + 0.1f, 0.1f);
+  EXPECT_LT(p.player()->position().x, floor.position().x - 0.9f);
 }
 
 // The scripts the scene format documents, run through the game binary with a
@@ -274,7 +251,8 @@ double traceNumber(const std::string& line, const std::string& key, int index = 
 }
 
 std::vector<std::string> runTraced(const std::string& scene, const std::string& script, const std::string& watch) {
-  auto dir = scratch("cli_" + script);
+  auto dir = std::filesystem::temp_directory_path() / ("tressidor_boxes_cli_" + script + "_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
   std::string trace = (dir / "trace.jsonl").string();
   std::string cmd = std::string(TRESSIDOR_BINARY) + " --headless --scene-file " + data(scene) + " --script " +
                     data(script) + " --trace " + trace + " --data-dir " + (dir / "data").string() + " --watch " + watch +

@@ -19,14 +19,18 @@ class ScenarioRun {
  public:
   // `name` keeps the temporary folder (preferences, script) apart from other tests.
   ScenarioRun(const std::string& name, const std::string& script, const std::string& scene = "Sandbox")
+      : ScenarioRun(name, withScene(scene), script) {}
+  // With options of one's own (a scene file, a script file): `script`, when not
+  // empty, is written to a file and played instead of `options.script`.
+  ScenarioRun(const std::string& name, tressidor::Options o, const std::string& script)
       : dir_(std::filesystem::temp_directory_path() / ("tressidor_" + name + "_" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "s.script") << script;
-    tressidor::Options o;
+    if (!script.empty() || o.script.empty()) {
+      std::ofstream(dir_ / "s.script") << script;
+      o.script = (dir_ / "s.script").string();
+    }
     o.headless = true;
-    o.scene = scene;
-    o.script = (dir_ / "s.script").string();
     o.dataDir = (dir_ / "data").string();
     session_ = std::make_unique<tressidor::Session>(o);
     std::string error;
@@ -69,6 +73,11 @@ class ScenarioRun {
   }
 
  private:
+  static tressidor::Options withScene(const std::string& scene) {
+    tressidor::Options o;
+    o.scene = scene;
+    return o;
+  }
   std::filesystem::path dir_;
   std::unique_ptr<tressidor::Session> session_;
   bool started_ = false;
