@@ -115,3 +115,21 @@ TEST(PhysicsMoves, StoppedAtAKinematicBodyItStillTouchesIt) {
   EXPECT_EQ(log.count("start Other"), 1);
   EXPECT_GT(log.count("stay Other"), 5);
 }
+
+TEST(PhysicsMoves, ALongFallLandsOnTheSurfaceInsteadOfSinkingIn) {
+  // About 22 units per second at the end: more than the capsule's radius per step.
+  for (float thickness : {0.5f, 0.1f}) {
+    auto w = testutil::makeWorld();
+    physics(*w).setGravity(Vec3(0, -20, 0));
+    staticBox(*w, "Floor", Vec3(0, -thickness / 2, 0), Vec3(10, thickness, 4));
+    Object& o = walker(*w, Vec3(0, 12, 0));
+    float lowest = 12;
+    for (int i = 0; i < 80; ++i) {
+      steps(*w, 1);
+      lowest = std::min(lowest, o.position().y);
+    }
+    EXPECT_GT(lowest, -0.03f) << thickness;
+    EXPECT_NEAR(o.position().y, 0.f, 0.01f) << thickness << ": resting on the top";
+    EXPECT_NEAR(o.get<RigidBody>()->velocity().y, 0.f, 0.05f) << thickness;
+  }
+}

@@ -193,8 +193,8 @@ TEST(PlayerSandbox, LedgesGiveALightAndAHardLanding) {
     float x, top;  // where the player starts, and the ledge's top
     const char* clip;
   };
-  // The low ledge's right edge is at x 29.5, the high one's at 42; the ground below tops at 0.02.
-  for (const Case& c : {Case{29.0f, 1.12f, "Colide_Leve"}, Case{41.5f, 11.02f, "Colide_Longo"}}) {
+  // The low ledge's right edge is at x 29.5, the high one's at 42.2; the ground below tops at 0.02.
+  for (const Case& c : {Case{29.0f, 1.12f, "Colide_Leve"}, Case{41.5f, 12.12f, "Colide_Longo"}}) {
     te::resetSharedState();
     Sandbox s(c.clip, "0.6 hold D\n");
     s.place(c.x, c.top + 0.15f);
@@ -221,17 +221,17 @@ TEST(PlayerSandbox, JumpsUpTheStepsToTheHighLedge) {
   REQUIRE_PHYSICS();
   // Right held, a jump every 1.25 s: each jump lands on the next step.
   std::string script = "0.5 hold D\n";
-  for (int i = 0; i < 11; ++i) script += std::to_string(0.7 + 1.25 * i) + " press Space\n";
+  for (int i = 0; i < 12; ++i) script += std::to_string(0.7 + 1.25 * i) + " press Space\n";
   Sandbox s("steps", script);
   s.place(30.0f, 0.17f);
   float highest = 0;
-  for (int i = 0; i < 60 * 14 && s.x() < 41.5f; ++i) {
+  for (int i = 0; i < 60 * 16 && s.x() < 41.5f; ++i) {
     s.seconds(1.0 / 60);
     highest = std::max(highest, s.player()->position().y);
   }
   EXPECT_GE(s.x(), 41.5f);
-  EXPECT_NEAR(s.player()->position().y, 11.12f, 0.02f);
-  EXPECT_LT(highest, 11.12f + 1.5f);
+  EXPECT_NEAR(s.player()->position().y, 12.22f, 0.02f);
+  EXPECT_LT(highest, 12.22f + 1.5f);
 }
 
 TEST(PlayerSandbox, ALedgeFaceStopsThePlayerWithoutClimbingOrShaking) {

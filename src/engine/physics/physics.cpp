@@ -319,6 +319,7 @@ struct RigidBody::Impl {
   bool moved = false;
   Vec3 moveTarget{0.f};
   Vec3 force{0.f};
+  float fastMotion = 0;  // a step moving the body farther than this is swept first
   Vec3 velocity{0.f}, angularVelocity{0.f};  // kept while outside a world
   uint64_t seen = 0;
   uint64_t objectKey = 0;
@@ -556,6 +557,15 @@ struct PhysicsWorld::Impl {
       rb.setMassProps(m, inertia);
       rb.setCollisionFlags(rb.getCollisionFlags() &
                            ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT));
+    }
+    // How far a step may carry the body before its motion is swept (0: never).
+    bi.fastMotion = 0;
+    const btCollisionShape* own = rb.getCollisionShape();
+    if (!bi.applied.kinematic && !(own->isCompound() && static_cast<const btCompoundShape*>(own)->getNumChildShapes() == 0)) {
+      btVector3 lo, hi;
+      own->getAabb(btTransform::getIdentity(), lo, hi);
+      btVector3 half = (hi - lo) * btScalar(0.5);
+      bi.fastMotion = std::min({half.x(), half.y(), half.z()}) * btScalar(0.5);
     }
     rb.updateInertiaTensor();
     applyGravity(bi);
@@ -928,7 +938,34 @@ struct PhysicsWorld::Impl {
     return result;
   }
 
-  void applyMovesAndForces() {
+  // A fast dynamic body (a long fall) would sink deep into what it lands on,
+  // or pass through something thin, within one step: its shape is swept
+  // along the step's motion first and the velocity into the first surface
+  // met is cut to what reaches that surface by the step's end.
+  void limitFastMotion(RigidBody& b, float dt) {
+    RigidBody::Impl& bi = *b.impl();
+    btRigidBody& rb = *bi.rb;
+    if (!(bi.fastMotion > 0)) return;
+    const btVector3 g = rb.getGravity();
+    const btVector3 accel = g + rb.getTotalForce() * rb.getInvMass();
+    const btVector3 v = (rb.getLinearVelocity() + accel * dt) * rb.getLinearFactor();
+    const btVector3 motion = v * dt;
+    const btScalar len = motion.length();
+    if (len <= bi.fastMotion) return;
+    btVector3 n(0, 1, 0);
+    btScalar f = sweep(b, rb.getWorldTransform(), motion, n);
+    if (f >= 1) return;
+    const btVector3 dir = motion / len;
+    // Distance to the surface along its normal, less the shell the sweep left out.
+    btScalar gap = std::max(btScalar(0), (f * len - kMoveShell - kMoveSkin) * -dir.dot(n));
+    btScalar vn = v.dot(n);  // negative: toward the surface
+    btScalar allowed = -gap / dt;
+    if (vn >= allowed) return;
+    btVector3 cut = v - n * (vn - allowed);
+    rb.setLinearVelocity(cut - accel * dt * rb.getLinearFactor());
+  }
+
+  void applyMovesAndForces(float dt) {
     for (RigidBody* b : bodies) {
       RigidBody::Impl& bi = *b->impl();
       bi.moved = false;
@@ -947,6 +984,7 @@ struct PhysicsWorld::Impl {
         if (!bi.applied.kinematic) bi.rb->applyCentralForce(toBt(bi.force));
         bi.force = Vec3(0.f);
       }
+      if (!bi.applied.kinematic && bi.inWorld) limitFastMotion(*b, dt);
     }
   }
 
@@ -1050,7 +1088,7 @@ struct PhysicsWorld::Impl {
     syncTransforms();
     flush();
     refreshAabbs();
-    applyMovesAndForces();
+    applyMovesAndForces(dt);
     dynamics.stepSimulation(dt, 0);
     aabbsStale = true;
     writeBack();
