@@ -3,7 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cctype>
 
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
@@ -160,7 +160,13 @@ TEST_P(BrokenScenes, AreRefusedWithOneLineNamingThePlace) {
   EXPECT_NE(err.find(GetParam().expected), std::string::npos) << err;
   EXPECT_EQ(err.find('\n'), std::string::npos) << err;
   // "file:line: ..." — the scene, or the prefab file where the fault is.
-  EXPECT_TRUE(std::regex_search(err, std::regex("^[^ ]+\\.json:[0-9]+: "))) << err;
+  size_t colon = err.find(".json:");
+  ASSERT_NE(colon, std::string::npos) << err;
+  EXPECT_EQ(err.substr(0, colon).find(' '), std::string::npos) << err;
+  size_t digits = colon + 6;
+  while (digits < err.size() && std::isdigit(static_cast<unsigned char>(err[digits]))) ++digits;
+  EXPECT_GT(digits, colon + 6) << err;
+  EXPECT_EQ(err.compare(digits, 2, ": "), 0) << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "physics_support.h"
 
@@ -327,4 +328,77 @@ TEST(PhysicsBodies, SameInputsGiveTheSamePosesBitForBit) {
   std::vector<float> a = run(), b = run();
   ASSERT_EQ(a.size(), b.size());
   EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)));
+}
+
+TEST(PhysicsBodies, ColliderOwnershipFollowsTheHierarchyAtRunTime) {
+  auto w = testutil::makeWorld();
+  floor(*w);
+  auto probe = [&](float x) { return physics(*w).raycast(Vec3(x, 10, 0), Vec3(0, -1, 0), 20); };
+  // A wider collider under the player, switched on later, becomes part of the player's body.
+  Object& player = bodyBox(*w, "Player", Vec3(0, 0.5f, 0));
+  player.get<RigidBody>()->setConstraints(Constraints::frozenRotation());
+  Object& wide = w->create("Wide", &player);
+  wide.setLocalPosition(Vec3(1.5f, 0, 0));
+  wide.add<te::BoxCollider>();
+  wide.setActive(false);
+  steps(*w, 5);
+  EXPECT_EQ(probe(1.5f)->object->name, "Floor");
+  wide.setActive(true);
+  ASSERT_EQ(probe(1.5f)->object, &wide);
+  player.get<RigidBody>()->setVelocity(Vec3(1, 0, 0));
+  steps(*w, 25);
+  EXPECT_NEAR(wide.position().x, player.position().x + 1.5f, 1e-4f);
+  EXPECT_NEAR(player.position().y, 0.5f, 0.02f) << "the body stands on both boxes";
+  // Taken out from under the player it is a static collider where it was left.
+  wide.setParent(nullptr);
+  Vec3 left = wide.position();
+  player.get<RigidBody>()->setVelocity(Vec3(0, 0, 0));
+  player.setPosition(Vec3(-5, 0.5f, 0));
+  steps(*w, 10);
+  EXPECT_EQ(wide.position(), left);
+  EXPECT_EQ(probe(left.x)->object, &wide);
+  // A body switched off leaves its colliders static; a body added later takes them over.
+  player.get<RigidBody>()->setEnabled(false);
+  steps(*w, 1);
+  Object& crate = staticBox(*w, "Crate", Vec3(10, 3, 0), Vec3(1));
+  steps(*w, 10);
+  EXPECT_EQ(crate.position(), Vec3(10, 3, 0));
+  crate.add<RigidBody>();
+  steps(*w, 100);
+  EXPECT_NEAR(crate.position().y, 0.5f, 0.02f);
+}
+
+TEST(PhysicsBodies, AKinematicPlatformCarriesWhatStandsOnIt) {
+  auto w = testutil::makeWorld();
+  Object& lift = bodyBox(*w, "Lift", Vec3(0, 0, 0), true, Vec3(4, 0.5f, 4));
+  Object& box = bodyBox(*w, "Box", Vec3(0, 0.75f, 0));
+  steps(*w, 10);
+  auto* rb = lift.get<RigidBody>();
+  for (int i = 0; i < 50; ++i) {
+    rb->movePosition(lift.position() + Vec3(0.02f, 0.02f, 0));
+    steps(*w, 1);
+  }
+  EXPECT_NEAR(lift.position().y, 1.f, 1e-4f);
+  EXPECT_NEAR(rb->velocity().y, 1.f, 1e-3f) << "a swept kinematic body reports the sweep's speed";
+  EXPECT_NEAR(box.position().y, 1.75f, 0.03f) << "lifted, not sunk into the lift";
+  EXPECT_NEAR(box.position().x, 1.f, 0.1f) << "carried along by friction";
+}
+
+TEST(PhysicsBodies, NonFiniteWritesFromGameCodeLeaveTheWorldWorking) {
+  auto w = testutil::makeWorld();
+  floor(*w);
+  Object& bad = bodyBox(*w, "Bad", Vec3(3, 0.5f, 0));
+  Object& good = bodyBox(*w, "Good", Vec3(0, 2, 0));
+  steps(*w, 5);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  bad.get<RigidBody>()->setVelocity(Vec3(nan, 0, 0));
+  bad.get<RigidBody>()->addForce(Vec3(0, std::numeric_limits<float>::infinity(), 0));
+  bad.get<RigidBody>()->movePosition(Vec3(nan));
+  steps(*w, 2);
+  bad.setPosition(Vec3(nan, 0, 0));
+  steps(*w, 100);
+  EXPECT_NEAR(good.position().y, 0.5f, 0.02f);
+  auto hit = physics(*w).raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), 10);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, &good);
 }

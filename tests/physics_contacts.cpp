@@ -174,3 +174,40 @@ TEST(PhysicsContacts, CallbacksMayChangeThePhysicsWorld) {
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->object, &a);
 }
+
+TEST(PhysicsContacts, ReshapingABodyEveryStepKeepsItsContactsSteady) {
+  // A carried box's collider shrinks a little every frame; what it rests on
+  // must not see the contact end and start again.
+  auto w = testutil::makeWorld();
+  floor(*w);
+  Object& box = bodyBox(*w, "Box", Vec3(0, 0.5f, 0), false, Vec3(1));
+  auto& log = box.add<ContactLog>();
+  Object& lid = w->create("Lid", &box);
+  lid.setLocalPosition(Vec3(0, 0.6f, 0));
+  auto& lidCollider = lid.add<te::BoxCollider>();
+  lidCollider.size = Vec3(1, 0.2f, 1);
+  steps(*w, 20);
+  for (int i = 0; i < 40; ++i) {
+    lidCollider.setSize(Vec3(1.f - 0.01f * float(i), 0.2f, 1));
+    box.get<te::BoxCollider>()->setSize(Vec3(1.f - 0.005f * float(i), 1, 1));
+    steps(*w, 1);
+  }
+  EXPECT_EQ(log.edges(), std::vector<std::string>{"start Floor"});
+  EXPECT_NEAR(box.position().y, 0.5f, 0.02f);
+}
+
+TEST(PhysicsContacts, ASceneLoadEndsTheContactsOfWhatSurvives) {
+  auto w = testutil::makeWorld();
+  testutil::loadText(*w, R"({"objects": [
+    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [10, 1, 10]}]}]})");
+  Object& keeper = bodyBox(*w, "Keeper", Vec3(0, 0.5f, 0));
+  keeper.dontDestroyOnLoad();
+  auto& log = keeper.add<ContactLog>();
+  steps(*w, 10);
+  ASSERT_EQ(log.edges(), std::vector<std::string>{"start Ground"});
+  testutil::loadText(*w, R"({"objects": []})");
+  EXPECT_EQ(log.edges(), (std::vector<std::string>{"start Ground", "end Ground"}));
+  steps(*w, 25);
+  EXPECT_LT(keeper.position().y, 0.f) << "the survivor falls: the old ground is gone";
+  EXPECT_EQ(log.edges().size(), 2u);
+}

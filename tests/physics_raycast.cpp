@@ -1,5 +1,8 @@
 // Ray casts: nearest hit, what they ignore, what they report.
+#include <btBulletCollisionCommon.h>
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "physics_support.h"
 
@@ -146,4 +149,136 @@ TEST(PhysicsRaycast, SeesTransformWritesAndReportsChildColliders) {
   hit = physics(*w).raycast(Vec3(-5, 5, 0), Vec3(0, -1, 0), 10);
   ASSERT_TRUE(hit);
   EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+}
+
+namespace {
+// Whether a world point lies in a Bullet box, sphere or capsule (surface included).
+bool inside(const btCollisionObject& o, const btVector3& world) {
+  const btCollisionShape* sh = o.getCollisionShape();
+  btVector3 p = o.getWorldTransform().invXform(world);
+  switch (sh->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+      btVector3 h = static_cast<const btBoxShape*>(sh)->getHalfExtentsWithMargin();
+      return std::abs(p.x()) <= h.x() && std::abs(p.y()) <= h.y() && std::abs(p.z()) <= h.z();
+    }
+    case SPHERE_SHAPE_PROXYTYPE:
+      return p.length() <= static_cast<const btSphereShape*>(sh)->getRadius();
+    default: {
+      auto* c = static_cast<const btCapsuleShape*>(sh);
+      int a = c->getUpAxis();
+      p[a] -= std::clamp(p[a], -c->getHalfHeight(), c->getHalfHeight());
+      return p.length() <= c->getRadius();
+    }
+  }
+}
+}  // namespace
+
+// Random rays through a field of rotated, scaled and offset colliders find what
+// a second, independent model of the same shapes says they should: Bullet's own
+// ray test where it agrees, a fine march along the ray where it does not
+// (Bullet's convex ray test is off by millimetres on capsules and rotated boxes).
+TEST(PhysicsRaycast, AgreesWithAnIndependentModelOfAFieldOfShapes) {
+  auto w = testutil::makeWorld();
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btCollisionWorld reference(&dispatcher, &broadphase, &config);
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> objects;
+  std::map<const btCollisionObject*, Object*> twin;
+  uint32_t seed = 99;
+  auto rnd = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1u << 24);
+  };
+  for (int i = 0; i < 120; ++i) {
+    Object& o = w->create("S" + std::to_string(i));
+    Vec3 at(rnd() * 30, rnd() * 6, rnd() * 6 - 3);
+    te::Quat q = te::eulerDegrees(Vec3(rnd() * 180, rnd() * 180, rnd() * 180));
+    float scale = 0.5f + rnd();
+    Vec3 center(rnd() - 0.5f, rnd() - 0.5f, 0);
+    o.setPosition(at);
+    o.setRotation(q);
+    o.setLocalScale(Vec3(scale));
+    std::unique_ptr<btCollisionShape> shape;
+    int kind = i % 3, axis = (i / 3) % 3;
+    if (kind == 0) {
+      Vec3 size(0.4f + rnd(), 0.4f + rnd(), 0.4f + rnd());
+      auto& c = o.add<te::BoxCollider>();
+      c.size = size;
+      c.center = center;
+      shape = std::make_unique<btBoxShape>(btVector3(size.x, size.y, size.z) * (0.5f * scale));
+    } else if (kind == 1) {
+      float r = 0.2f + rnd() * 0.6f;
+      auto& c = o.add<te::SphereCollider>();
+      c.radius = r;
+      c.center = center;
+      shape = std::make_unique<btSphereShape>(r * scale);
+    } else {
+      float r = 0.2f + rnd() * 0.4f, h = 2 * r + rnd() * 2;
+      auto& c = o.add<te::CapsuleCollider>();
+      c.radius = r;
+      c.height = h;
+      c.direction = axis;
+      c.center = center;
+      float rs = r * scale, cylinder = h * scale - 2 * rs;
+      if (axis == 0) shape = std::make_unique<btCapsuleShapeX>(rs, cylinder);
+      else if (axis == 1) shape = std::make_unique<btCapsuleShape>(rs, cylinder);
+      else shape = std::make_unique<btCapsuleShapeZ>(rs, cylinder);
+    }
+    Vec3 c = at + q * (center * scale);
+    auto obj = std::make_unique<btCollisionObject>();
+    obj->setCollisionShape(shape.get());
+    obj->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(c.x, c.y, c.z)));
+    reference.addCollisionObject(obj.get());
+    twin[obj.get()] = &o;
+    shapes.push_back(std::move(shape));
+    objects.push_back(std::move(obj));
+  }
+  reference.updateAabbs();
+  int compared = 0;
+  for (int i = 0; i < 2000; ++i) {
+    Vec3 from(rnd() * 30, rnd() * 6, rnd() * 6 - 3);
+    Vec3 dir = glm::normalize(Vec3(rnd() - 0.5f, rnd() - 0.5f, rnd() - 0.5f) + Vec3(1e-4f));
+    float length = 1 + rnd() * 6;
+    btVector3 bf(from.x, from.y, from.z), bd(dir.x, dir.y, dir.z);
+    // Rays that start inside something see past it: the models differ there on purpose.
+    bool startsInside = false;
+    for (auto& o : objects) startsInside = startsInside || inside(*o, bf);
+    if (startsInside) continue;
+    ++compared;
+    auto hit = physics(*w).raycast(from, dir, length);
+    btCollisionWorld::ClosestRayResultCallback ref(bf, bf + bd * length);
+    reference.rayTest(bf, bf + bd * length, ref);
+    if (hit.has_value() == ref.hasHit() &&
+        (!hit || (twin[ref.m_collisionObject] == hit->object &&
+                  std::abs(hit->distance - ref.m_closestHitFraction * length) < 1e-3f)))
+      continue;
+    // The first point along the ray, in steps of 0.1 mm, inside any shape near it.
+    std::vector<const btCollisionObject*> near;
+    for (auto& o : objects) {
+      btVector3 c;
+      btScalar r;
+      o->getCollisionShape()->getBoundingSphere(c, r);
+      c = o->getWorldTransform().getOrigin();
+      btScalar along = std::clamp((c - bf).dot(bd), btScalar(0), btScalar(length));
+      if ((bf + bd * along - c).length() <= r) near.push_back(o.get());
+    }
+    const Object* first = nullptr;
+    float t = 0;
+    for (; t <= length && !first; t += 1e-4f)
+      for (const btCollisionObject* o : near)
+        if (inside(*o, bf + bd * t)) {
+          first = twin[o];
+          break;
+        }
+    if (!first) {
+      EXPECT_FALSE(hit) << "ray " << i << " hit " << hit->object->name << " at " << hit->distance;
+      continue;
+    }
+    ASSERT_TRUE(hit) << "ray " << i << " misses " << first->name << " at " << t;
+    EXPECT_EQ(hit->object, first) << "ray " << i;
+    EXPECT_NEAR(hit->distance, t - 1e-4f, 2e-4f) << "ray " << i;
+  }
+  EXPECT_GT(compared, 1500);
 }

@@ -239,7 +239,7 @@ TEST(PursuersDog, StopMarkerOnlyAMissClears) {
   Jogador::vivo = true;
   DogWorld d = makeDog(DogSetup().turned({0, -90, 0}).player({-20, 0, 0}).ativa({-20, 0, 0}).plus(taggedBox("Marca", "para", {-3, 0, 0}) + "," +
                                  taggedBox("Parede", "parede", {-3, 0, 0}, false) + ","));
-  if (!raysWork(*d.w)) GTEST_SKIP() << "ray casts are not answered yet";
+  ASSERT_TRUE(raysWork(*d.w)) << "the physics world answers ray casts";
   steps(*d.w, 1);
   EXPECT_TRUE(d.ia->para);
   EXPECT_TRUE(d.ia->passivo);
@@ -271,7 +271,7 @@ TEST(PursuersDog, BitesThePlayerInFrontAndKillsHalfASecondLater) {
   Jogador::vivo = true;
   // The player's capsule starts 1.25 ahead, inside the bite ray.
   DogWorld d = makeDog(DogSetup().turned({0, -90, 0}).player({-1.55f, 0, 0}));
-  if (!raysWork(*d.w)) GTEST_SKIP() << "ray casts are not answered yet";
+  ASSERT_TRUE(raysWork(*d.w)) << "the physics world answers ray casts";
   steps(*d.w, 1);
   EXPECT_TRUE(d.ia->ataque);
   EXPECT_FALSE(d.ia->passivo);
@@ -287,7 +287,7 @@ TEST(PursuersDog, BitesThePlayerInFrontAndKillsHalfASecondLater) {
 TEST(PursuersDog, BiteRunsOutWhenThePlayerGetsAway) {
   Jogador::vivo = true;
   DogWorld d = makeDog(DogSetup().turned({0, -90, 0}).player({-1.55f, 0, 0}));
-  if (!raysWork(*d.w)) GTEST_SKIP() << "ray casts are not answered yet";
+  ASSERT_TRUE(raysWork(*d.w)) << "the physics world answers ray casts";
   steps(*d.w, 1);
   ASSERT_TRUE(d.ia->ataque);
   d.player->setPosition({-30, 0, 0});

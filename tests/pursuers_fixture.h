@@ -45,9 +45,10 @@ inline std::string taggedBox(const std::string& name, const std::string& tag, te
          R"(, "components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.2, 2, 2]}]})";
 }
 
+// A sound object; the clip is any sound of the library (tests watch activation only).
 inline std::string sound(const std::string& name, bool active) {
   return R"({"name": ")" + name + R"(", "active": )" + (active ? "true" : "false") +
-         R"(, "components": [{"type": "Sound", "clip": ")" + name + R"("}]})";
+         R"(, "components": [{"type": "Sound", "clip": "cachorro_fareja"}]})";
 }
 
 inline std::string scene(const std::string& objects) { return R"({"objects": [)" + objects + "]}"; }

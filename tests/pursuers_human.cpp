@@ -55,7 +55,7 @@ HumanWorld makeHuman(const HumanSetup& s) {
        "filho": "@Human/filho", "scorre": "@Human/scorre", "sataque": "@Human/sataque", "scabeca": "@Human/scabeca"}
     ],
     "children": [
-      {"name": "filho", "components": [{"type": "ClipAnimation", "rig": "humanoid", "library": "human"}]},
+      {"name": "filho", "components": [{"type": "ClipAnimation", "rig": "vilao", "library": "vilao"}]},
       )" + sound("scorre", true) + "," + sound("sataque", true) + "," + sound("scabeca", true) + "]}";
   testutil::loadText(*h.w, scene(s.extra + man + "," + marker("Ativa", s.ativaAt) + "," + marker("Acerto", s.acertoAt) +
                                  "," + marker("Segue", s.segueAt) + "," + playerStandIn(s.playerAt)));
@@ -340,7 +340,7 @@ TEST(PursuersHuman, StopMarkerHaltsTheChaseSilently) {
                                .ativa({-20, 0, 0})
                                .turned({0, -90, 0})
                                .plus(taggedBox("Marca", "para", {-3, 0, 0}) + ","));
-  if (!raysWork(*h.w)) GTEST_SKIP() << "ray casts are not answered yet";
+  ASSERT_TRUE(raysWork(*h.w)) << "the physics world answers ray casts";
   steps(*h.w, 1);
   EXPECT_TRUE(h.ia->para);
   EXPECT_TRUE(h.ia->passivo);
@@ -354,7 +354,7 @@ TEST(PursuersHuman, WalkingIgnoresTheStopMarker) {
   Jogador::vivo = true;
   HumanWorld h = makeHuman(
       HumanSetup().segue({4, 0, 0}).with(R"("transitavel": true,)").plus(taggedBox("Marca", "para", {1.5f, 0, 0}) + ","));
-  if (!raysWork(*h.w)) GTEST_SKIP() << "ray casts are not answered yet";
+  ASSERT_TRUE(raysWork(*h.w)) << "the physics world answers ray casts";
   steps(*h.w, 1);
   EXPECT_TRUE(h.ia->para);
   steps(*h.w, 120);

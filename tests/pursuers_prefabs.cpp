@@ -45,7 +45,7 @@ TEST(PursuersPrefabs, DogIsWiredToItsOwnParts) {
   expectSound(ia->sataque, "cachorro_ataque", false);
   expectSound(ia->scabeca, "cachorro_morde", false);
   expectSound(ia->scheira, "cachorro_fareja", false);
-  expectSound(ia->schora, "cachorro_gane", false);
+  expectSound(ia->schora, "cachorro_chora", false);
   // Faces the way a player coming along the lane arrives from.
   EXPECT_NEAR(body->forward().x, -1.f, 1e-5f);
 }
@@ -66,11 +66,11 @@ TEST(PursuersPrefabs, HumanIsWiredToItsOwnParts) {
   EXPECT_EQ(ia->filho, w->find("Vilao/corpo/filho"));
   te::ClipAnimation* clips = ia->filho->get<te::ClipAnimation>();
   ASSERT_TRUE(clips);
-  EXPECT_EQ(clips->rig, "humanoid");
-  EXPECT_EQ(clips->library, "human");
-  expectSound(ia->scorre, "humano_corre", true);
+  EXPECT_EQ(clips->rig, "vilao");
+  EXPECT_EQ(clips->library, "vilao");
+  expectSound(ia->scorre, "corre_terra", true);
   expectSound(ia->sataque, "golpe", false);
-  expectSound(ia->scabeca, "golpe_acerta", false);
+  expectSound(ia->scabeca, "pancada", false);
   // The strike point and the spot are at the height of his origin.
   EXPECT_FLOAT_EQ(ia->posacerto->position().y, body->position().y);
   EXPECT_FLOAT_EQ(ia->segue->position().y, body->position().y);
@@ -120,7 +120,46 @@ TEST(PursuersSandbox, AreaIsLaidOutAroundTheLedge) {
   EXPECT_GT(top, dog->position().y);
   // The marker does not reach above the ledge.
   te::BoxCollider* m = marker->get<te::BoxCollider>();
-  EXPECT_LE(marker->position().y + m->center.y + m->size.y / 2, top);
+  EXPECT_LE(marker->position().y + m->center.y + m->size.y / 2, top + 1e-4f);
+  // A player standing on the ledge's last unit is within the wake-up radius.
+  te::Vec3 onLedgeEnd(ledgeEnd - 1, top + 0.1f, 0);
+  EXPECT_LE(te::distance(ia->ativa->position(), onLedgeEnd), ia->mindist);
+  // The dog needs a couple of seconds from its bed to the ledge's foot, time
+  // for a player who stepped down to climb back.
+  EXPECT_GT((dog->position().x - ledgeEnd) / ia->vel, 2.f);
+}
+
+// Someone can walk from the player's start to the end of the pursuer area:
+// there is floor under the lane all the way (a ray ignores the colliders it
+// starts in, so the raised pieces on the way do not hide what is under them),
+// and from the area's start on it is the flat floor. The area keeps to its
+// side of x 110, where the boxes' area ends.
+TEST(PursuersSandbox, FloorRunsFromThePlayersStartThroughTheArea) {
+  auto w = testutil::makeWorld();
+  std::string error;
+  te::SceneSource src;
+  ASSERT_TRUE(w->scenes().resolve("Sandbox", src));
+  ASSERT_TRUE(w->loadSceneNow(src, error)) << error;
+  te::PhysicsWorld* physics = w->system<te::PhysicsWorld>();
+  ASSERT_TRUE(physics);
+  te::Object* area = w->find("PursuerArea");
+  te::Object* chao = w->find("PursuerArea/Chao");
+  ASSERT_TRUE(area && chao);
+  const float start = area->position().x;
+  for (te::Object* piece : area->children()) {
+    if (auto* box = piece->get<te::BoxCollider>()) {
+      EXPECT_GE(piece->position().x - box->size.x / 2, start - 1e-3f) << piece->name;
+    }
+  }
+  float end = chao->position().x + chao->get<te::BoxCollider>()->size.x / 2;
+  for (float x = 0; x < end; x += 0.25f) {
+    auto hit = physics->raycast(te::Vec3(x, 0.5f, 0), te::Vec3(0, -1, 0), 1.f);
+    ASSERT_TRUE(hit) << "no floor at x " << x;
+    EXPECT_GT(hit->normal.y, 0.5f) << "no footing at x " << x << " on " << hit->object->name;
+    if (x >= start) {
+      EXPECT_NEAR(hit->point.y, 0.02f, 0.005f) << "floor at x " << x << " is " << hit->object->name;
+    }
+  }
 }
 
 TEST(PursuersSandbox, HumanWalksToHisSpotAndWaits) {

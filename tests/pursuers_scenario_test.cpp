@@ -1,9 +1,8 @@
 // The dog and the human in the sandbox with the real player, driven by
-// scripts through whole sessions. They need the physics world and the player
-// in the sandbox (with the pursuers' `jogador` wired to him); until then they
-// skip themselves.
+// scripts through whole sessions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/session.h"
+#include "scenario.h"
 #include "engine/animation/animation.h"
 #include "engine/physics/physics.h"
 #include "game/player/jogador.h"
@@ -24,64 +24,17 @@ using namespace tressidor;
 
 namespace {
 
-std::filesystem::path tempDir(const std::string& name) {
-  auto d = std::filesystem::temp_directory_path() / ("tressidor_pursuers_" + name + "_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(d);
-  std::filesystem::create_directories(d);
-  return d;
-}
-
-// A headless sandbox session running `script` (times from launch).
-struct Sandbox {
-  std::filesystem::path dir;
-  std::unique_ptr<Session> session;
-  bool started = false;
-
-  Sandbox(const std::string& name, const std::string& script) : dir(tempDir(name)) {
-    std::ofstream(dir / "s.script") << script;
-    Options o;
-    o.headless = true;
-    o.scene = "Sandbox";
-    o.script = (dir / "s.script").string();
-    o.dataDir = (dir / "data").string();
-    session = std::make_unique<Session>(o);
-    std::string error;
-    int status = 0;
-    started = session->start(error, status);
-    EXPECT_TRUE(started) << error;
-  }
-  ~Sandbox() {
-    session.reset();
-    std::filesystem::remove_all(dir);
-  }
-  te::World& world() { return session->world(); }
-  te::Object* player() { return world().findWithTag("jogador"); }
+// A headless sandbox session running `script` (times from launch), with the
+// pursuers at hand.
+struct Sandbox : testutil::ScenarioRun {
+  Sandbox(const std::string& name, const std::string& script) : ScenarioRun("pursuers_" + name, script) {}
   te::Object* dog() { return world().find("PursuerArea/Dog/corpo"); }
   IaCachorro* dogAi() { return dog() ? dog()->get<IaCachorro>() : nullptr; }
   te::Object* man() { return world().find("PursuerArea/Human/corpo"); }
   IaHumano* manAi() { return man() ? man()->get<IaHumano>() : nullptr; }
-  void frame() { session->step(1.0f / 60); }
-  void seconds(double s) {
-    int n = int(s * 60 + 0.5);
-    for (int i = 0; i < n; ++i) frame();
-  }
-  // Runs until `done` holds or `limit` seconds have passed; the seconds taken, or -1.
-  template <class F>
-  double until(double limit, F done) {
-    for (int i = 0; i < int(limit * 60 + 0.5); ++i) {
-      if (done()) return i / 60.0;
-      frame();
-    }
-    return done() ? limit : -1;
-  }
-  void place(float x, float y) {
-    player()->setPosition(te::Vec3(x, y, 0));
-    seconds(0.5);
-  }
 
-  // Whether this build can play the scenario at all.
   std::string missing() {
-    if (!started) return "the sandbox did not start";
+    if (!started()) return "the sandbox did not start";
     te::Object* p = player();
     if (!p) return "no player in the sandbox yet";
     if (!dogAi() || dogAi()->jogador != p || !manAi() || manAi()->jogador != p)
@@ -93,25 +46,56 @@ struct Sandbox {
   }
 };
 
-#define REQUIRE_PLAYABLE(sb)                          \
-  do {                                                \
-    std::string why = (sb).missing();                 \
-    if (!why.empty()) GTEST_SKIP() << why;            \
-  } while (0)
+#define REQUIRE_PLAYABLE(sb) ASSERT_EQ((sb).missing(), "")
 
-// Area coordinates: the area sits at x 110 and its floors at y 0.02.
+// Area coordinates: the area sits at x 110 and its floors at y 0.02; the
+// ledge runs from its x 1 to 8.
 constexpr float kArea = 110.f;
-constexpr float kLedgeTop = 0.82f;
+constexpr float kLedgeStart = kArea + 1;
+constexpr float kLedgeTop = 0.72f;
+
+// Watches the dog's body over a run: it must stay on its feet, on the lane
+// and on the floor, whatever the physics does to it.
+struct DogPose {
+  float restY = 0;
+  float worstTilt = 0, worstZ = 0, worstDrop = 0;
+  void start(const te::Object& dog) { restY = dog.position().y; }
+  void see(const te::Object& dog) {
+    worstTilt = std::max(worstTilt, 1.f - dog.up().y);
+    worstZ = std::max(worstZ, std::fabs(dog.position().z));
+    worstDrop = std::max(worstDrop, std::fabs(dog.position().y - restY));
+  }
+  void expectUpright() const {
+    EXPECT_LT(worstTilt, 1e-4f) << "the dog tipped over";
+    EXPECT_LT(worstZ, 1e-3f) << "the dog left the lane";
+    EXPECT_LT(worstDrop, 0.02f) << "the dog sank into or left the floor";
+  }
+};
 
 TEST(PursuersScenario, DogWakesChasesBitesAndKillsThenTheStageRestarts) {
   Sandbox sb("dog_kill", "1.0 hold D\n12.0 quit\n");
   REQUIRE_PLAYABLE(sb);
-  sb.place(kArea - 2, kLedgeTop + 0.15f);  // on the ledge, walking toward the dog
+  sb.place(kLedgeStart + 2, kLedgeTop + 0.15f);  // on the ledge, walking toward the dog
   ASSERT_TRUE(sb.dogAi()->passivo);
+  DogPose pose;
+  pose.start(*sb.dog());
+  const float dogX0 = sb.dog()->position().x;
   double wake = sb.until(4, [&] { return !sb.dogAi()->passivo; });
   ASSERT_GE(wake, 0) << "the dog never woke";
-  double kill = sb.until(4, [&] { return !Jogador::vivo; });
+  EXPECT_FALSE(sb.dog()->get<te::RigidBody>()->kinematic());
+  bool bit = false;
+  double kill = sb.until(4, [&] {
+    pose.see(*sb.dog());
+    bit = bit || sb.dogAi()->ataque;
+    return !Jogador::vivo;
+  });
   ASSERT_GE(kill, 0) << "the dog never killed";
+  EXPECT_TRUE(bit) << "the dog killed without biting";
+  // It ran at him and caught him off the ledge, within its kill reach.
+  EXPECT_LT(sb.dog()->position().x, dogX0 - 3);
+  EXPECT_LT(sb.player()->position().y, kLedgeTop);
+  EXPECT_LE(te::distance(sb.dog()->position(), sb.player()->position()), IaCachorro::kKillReach);
+  pose.expectUpright();
   // The stage scene comes back 3.5 s after the death, with the player alive.
   double back = sb.until(5, [&] { return sb.world().scenes().currentName() == "1"; });
   ASSERT_GE(back, 0);
@@ -124,48 +108,62 @@ TEST(PursuersScenario, DogWakesChasesBitesAndKillsThenTheStageRestarts) {
 
 TEST(PursuersScenario, PlayerOnTheLedgeIsSafeAndTheDogWhimpersAtTheMarker) {
   // Walk to the end of the ledge (the dog wakes), stop there.
-  Sandbox sb("dog_ledge", "1.0 hold D\n1.9 release D\n12.0 quit\n");
+  Sandbox sb("dog_ledge", "1.0 hold D\n2.0 release D\n12.0 quit\n");
   REQUIRE_PLAYABLE(sb);
-  sb.place(kArea - 2, kLedgeTop + 0.15f);
+  sb.place(kLedgeStart + 2, kLedgeTop + 0.15f);
+  DogPose pose;
+  pose.start(*sb.dog());
   double wake = sb.until(3, [&] { return !sb.dogAi()->passivo; });
   ASSERT_GE(wake, 0) << "the dog never woke";
-  double stop = sb.until(4, [&] { return sb.dogAi()->para; });
+  double stop = sb.until(4, [&] {
+    pose.see(*sb.dog());
+    return sb.dogAi()->para;
+  });
   ASSERT_GE(stop, 0) << "the dog never stopped";
   sb.seconds(3);
+  pose.see(*sb.dog());
   EXPECT_TRUE(Jogador::vivo);
   EXPECT_TRUE(sb.dogAi()->para);
   EXPECT_TRUE(sb.dog()->child("schora")->activeSelf());
+  // It stands where its stop ray first met the marker, clear of the ledge.
   te::Object* marker = sb.world().find("PursuerArea/ParaCachorro");
-  EXPECT_GT(sb.dog()->position().x - marker->position().x, 3.5f);
+  float gap = sb.dog()->position().x - marker->position().x;
+  EXPECT_GT(gap, 3.5f);
+  EXPECT_LE(gap, sb.dogAi()->distancia + 0.2f);
+  EXPECT_GT(te::distance(sb.dog()->position(), sb.player()->position()), IaCachorro::kKillReach);
   EXPECT_GT(sb.player()->position().y, kLedgeTop);
+  pose.expectUpright();
 }
 
 TEST(PursuersScenario, PlayerClimbsBackOntoTheLedgeAndEscapes) {
-  // Step down past the ledge's end, turn back and jump up again.
-  Sandbox sb("dog_escape", "1.0 hold D\n2.0 release D\n2.0 hold A\n2.6 press Space\n3.4 release A\n12.0 quit\n");
+  // Step down past the ledge's end (the dog is already running), turn back
+  // and jump up again as soon as the landing lets him.
+  Sandbox sb("dog_escape",
+             "1.0 hold D\n2.45 release D\n2.45 hold A\n"
+             "2.9 press Space\n3.0 press Space\n3.1 press Space\n3.2 press Space\n3.3 press Space\n"
+             "3.6 release A\n12.0 quit\n");
   REQUIRE_PLAYABLE(sb);
-  sb.place(kArea - 2, kLedgeTop + 0.15f);
-  sb.seconds(7);
+  sb.place(kLedgeStart + 2, kLedgeTop + 0.15f);
+  DogPose pose;
+  pose.start(*sb.dog());
+  float lowest = sb.player()->position().y;
+  double woke = -1;
+  for (int i = 0; i < 7 * 60; ++i) {
+    sb.frame();
+    pose.see(*sb.dog());
+    lowest = std::min(lowest, sb.player()->position().y);
+    if (woke < 0 && !sb.dogAi()->passivo) woke = i / 60.0;
+  }
+  ASSERT_GE(woke, 0) << "the dog never woke";
+  EXPECT_LT(lowest, 0.2f) << "the player never stood on the floor";
   EXPECT_TRUE(Jogador::vivo);
-  EXPECT_FALSE(sb.dogAi()->passivo && !sb.dogAi()->para) << "the dog should have woken";
   EXPECT_TRUE(sb.dogAi()->para);
   EXPECT_TRUE(sb.dog()->child("schora")->activeSelf());
   EXPECT_GT(sb.player()->position().y, kLedgeTop);
+  pose.expectUpright();
 }
 
-// Reads a number or a flag after "key": in a trace line (NaN when absent).
-double traceValue(const std::string& line, const std::string& key, int index = -1) {
-  size_t at = line.find("\"" + key + "\":");
-  if (at == std::string::npos) return NAN;
-  at += key.size() + 3;
-  if (index >= 0) {
-    ++at;  // '['
-    for (int i = 0; i < index; ++i) at = line.find(',', at) + 1;
-  }
-  if (line.compare(at, 4, "true") == 0) return 1;
-  if (line.compare(at, 5, "false") == 0) return 0;
-  return std::strtod(line.c_str() + at, nullptr);
-}
+using testutil::traceValue;
 
 std::string traceScene(const std::string& line) {
   size_t at = line.find("\"scene\":\"");
@@ -178,7 +176,8 @@ std::string traceScene(const std::string& line) {
 // follows within a few seconds, and 3.5 s later scene "1" is back with the
 // player alive.
 TEST(PursuersScenario, BiteScriptTraceShowsTheDeathAndTheRestart) {
-  auto dir = tempDir("trace");
+  auto dir = std::filesystem::temp_directory_path() / ("tressidor_pursuers_trace_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
   Options o;
   o.headless = true;
   o.scene = "Sandbox";
@@ -194,7 +193,8 @@ TEST(PursuersScenario, BiteScriptTraceShowsTheDeathAndTheRestart) {
   std::string error;
   int status = 0;
   ASSERT_TRUE(session->start(error, status)) << error;
-  session->world().findWithTag("jogador")->setPosition(te::Vec3(kArea - 2, kLedgeTop + 0.15f, 0));
+  // At the start of the area, where the script expects him.
+  session->world().findWithTag("jogador")->setPosition(te::Vec3(kArea, 0.15f, 0));
   while (!session->shouldStop()) session->step(1.0f / 60);
   session.reset();
 
@@ -204,8 +204,10 @@ TEST(PursuersScenario, BiteScriptTraceShowsTheDeathAndTheRestart) {
   ASSERT_GT(lines.size(), 600u);
   double dogX0 = traceValue(lines.front(), "PursuerArea/Dog/corpo\":{\"position", 0);
   double wake = -1, death = -1, back = -1;
+  bool overLedge = false;
   for (const auto& l : lines) {
     double t = traceValue(l, "time");
+    if (wake < 0 && traceValue(l, "player", 1) > kLedgeTop) overLedge = true;
     if (wake < 0 && traceScene(l) == "Sandbox") {
       double x = traceValue(l, "PursuerArea/Dog/corpo\":{\"position", 0);
       if (std::fabs(x - dogX0) > 0.05) wake = t;
@@ -214,6 +216,7 @@ TEST(PursuersScenario, BiteScriptTraceShowsTheDeathAndTheRestart) {
     if (death >= 0 && back < 0 && traceScene(l) == "1") back = t;
   }
   ASSERT_GE(wake, 0) << "the dog never ran";
+  EXPECT_TRUE(overLedge) << "the player never got onto the ledge";
   ASSERT_GE(death, 0) << "the player never died";
   EXPECT_LT(death - wake, 4.0);
   ASSERT_GE(back, 0) << "the stage never came back";
@@ -234,13 +237,14 @@ void humanCatches(bool seize) {
   Sandbox sb(seize ? "human_seize" : "human_strike", "4.0 hold D\n14.0 quit\n");
   REQUIRE_PLAYABLE(sb);
   sb.manAi()->pegavel = seize;
-  sb.place(kArea + 20, 0.15f);
+  sb.place(kArea + 25, 0.15f);
   // By the time the player sets off the human stands at his spot.
   sb.seconds(3.0);
   EXPECT_LT(te::distance(sb.man()->position(), sb.manAi()->segue->position()), 0.4f);
   double kill = sb.until(6, [&] { return !Jogador::vivo; });
   ASSERT_GE(kill, 0) << "the human never caught the player";
-  EXPECT_FALSE(sb.manAi()->passivo);
+  // A seizing human holds on (still awake); a striking one stands down.
+  EXPECT_EQ(sb.manAi()->passivo, !seize);
   EXPECT_LT(te::distance(sb.man()->position(), sb.manAi()->posacerto->position()), sb.manAi()->distpega + 0.01f);
   te::ClipAnimation* clips = sb.manAi()->filho->get<te::ClipAnimation>();
   if (seize) {

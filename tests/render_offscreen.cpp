@@ -52,7 +52,11 @@ class SandboxRender : public ::testing::Test {
   void SetUp() override {
     preferOffscreen();
     std::string error;
-    if (!window_.open("render test", kW, kH, true, error)) GTEST_SKIP() << "no GL context: " << error;
+    if (!window_.open("render test", kW, kH, true, error)) {
+      // Continuous integration always has the offscreen driver: there it is a failure.
+      if (std::getenv("CI")) FAIL() << "no GL context: " << error;
+      GTEST_SKIP() << "no GL context: " << error;
+    }
     data_ = fs::temp_directory_path() / ("tressidor-render-" + std::to_string(getpid()));
     tressidor::Options o;
     o.headless = true;
@@ -137,7 +141,10 @@ TEST_F(SandboxRender, PictureIsNotBlankAndShowsBackgroundAndFog) {
 }
 
 TEST_F(SandboxRender, ButtonsLandOnTheirImages) {
-  // The grab and climb buttons are shown by the game when they apply.
+  // The grab and climb buttons are shown by the game when they apply; here
+  // the grab probe is switched off so that the grab button stays shown.
+  if (te::Object* probe = world().find("PlayerArea/Player/pegacaixa"))
+    if (te::Component* c = probe->getByTypeName("PegaCaixa")) c->setEnabled(false);
   world().find("Base/Canvas/BotaoPega")->setActive(true);
   world().find("Base/Canvas/ControlesEscada")->setActive(true);
   Image with = frame();
@@ -214,7 +221,10 @@ TEST(RenderText, Utf8LabelsAreDrawnWhereTheyStand) {
   preferOffscreen();
   te::GlWindow window;
   std::string error;
-  if (!window.open("text test", kW, kH, true, error)) GTEST_SKIP() << "no GL context: " << error;
+  if (!window.open("text test", kW, kH, true, error)) {
+    if (std::getenv("CI")) FAIL() << "no GL context: " << error;
+    GTEST_SKIP() << "no GL context: " << error;
+  }
   if (te::findFontFile().empty()) GTEST_SKIP() << "no TrueType font on this machine";
   {
     te::World w;

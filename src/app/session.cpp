@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/animation/animation_system.h"
+#include "engine/audio/audio_system.h"
 #include "engine/physics/physics.h"
 #include "engine/render/parts.h"
 #include "engine/scene/loader.h"
@@ -51,6 +52,11 @@ bool Session::start(std::string& error, int& exitStatus) {
   w.addSystem(std::make_unique<te::AnimationSystem>());
   w.addSystem(std::make_unique<te::SceneLook>());
   w.addSystem(std::make_unique<te::UiSystem>());
+  // Headless runs open no audio device, so they stay deterministic.
+  te::AudioBackend audio = options_.headless ? te::AudioBackend::Null : audioBackend_;
+  auto& sound = w.addSystem(std::make_unique<te::AudioSystem>(audio));
+  if (audio == te::AudioBackend::Device && !sound.deviceOpen())
+    std::fprintf(stderr, "tressidor: no audio device (%s); playing without sound\n", sound.deviceError().c_str());
 
   // Preferences on disk; a folder that cannot be made leaves them in memory.
   std::string folder = te::preferencesFolder(options_.dataDir);

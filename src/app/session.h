@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/platform.h"
@@ -22,6 +23,11 @@ class Session {
   // Registers types, opens the preferences, reads the script and builds the
   // first scene. False with a message (and the exit status to use) on failure.
   bool start(std::string& error, int& exitStatus);
+
+  // The audio backend of windowed runs (set before start). Headless runs
+  // always use the null backend. Default: the SDL audio device.
+  void setAudioBackend(te::AudioBackend b) { audioBackend_ = b; }
+  te::AudioSystem* audio() { return world_ ? world_->system<te::AudioSystem>() : nullptr; }
 
   // Runs one frame of `dt` real seconds and writes its trace line.
   void step(float dt);
@@ -47,6 +53,7 @@ class Session {
 
  private:
   Options options_;
+  te::AudioBackend audioBackend_ = te::AudioBackend::Device;
   std::unique_ptr<te::World> world_;
   std::unique_ptr<te::Preferences> prefs_;
   te::Platform platform_;

@@ -61,7 +61,7 @@ int runWindowed(const Options& options) {
     std::fprintf(stderr, "tressidor: %s\n", error.c_str());
     return 1;
   }
-  // AUDIO: the audio system (SDL audio device) is added to the world here.
+  // The session has added the audio system with a real device (windowed runs).
 
   te::SdlInput input;
   te::ScriptedInput* script = session.script();

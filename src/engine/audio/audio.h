@@ -6,6 +6,8 @@
 
 namespace te {
 
+class AudioSystem;
+
 class Sound : public Component {
  public:
   std::string clip;      // name of a synthesized sound recipe (assets/sounds/)
@@ -15,10 +17,13 @@ class Sound : public Component {
   // A one-shot clip (loop false) plays once per activation.
   void onEnable() override;
   void onDisable() override;
+  void onLoaded() override;
+  // True from activation until deactivation, or until a one-shot has played out.
   bool playing() const { return playing_; }
   double playhead = 0;   // seconds into the clip, kept by the mixer
 
  private:
+  friend class AudioSystem;
   bool playing_ = false;
 };
 

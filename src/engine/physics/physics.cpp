@@ -51,6 +51,15 @@ btQuaternion toBt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 Vec3 toVec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
 Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
+bool isFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool finite(const btTransform& t) {
+  const btVector3& p = t.getOrigin();
+  btQuaternion q = t.getRotation();
+  return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()) && std::isfinite(q.x()) &&
+         std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
+}
+
 btTransform poseOf(const Object& o) { return btTransform(toBt(o.rotation()), toBt(o.position())); }
 
 enum class ShapeKind : int8_t { None, Box, Sphere, Capsule };
@@ -415,7 +424,6 @@ struct PhysicsWorld::Impl {
   std::vector<RigidBody*> bodies;  // registration order
   std::vector<Collider*> colliders;
   bool structureDirty = false;
-  bool rehomeAll = false;
   bool aabbsStale = false;
   uint64_t syncedWrites = ~uint64_t(0);
   std::unordered_map<const Object*, uint64_t> objectKeys;
@@ -498,8 +506,15 @@ struct PhysicsWorld::Impl {
     applyConfig(b, true);
     bi.rb->setLinearVelocity(toBt(bi.velocity) * bi.rb->getLinearFactor());
     bi.rb->setAngularVelocity(toBt(bi.angularVelocity) * bi.rb->getAngularFactor());
-    rehomeAll = true;
+    // The colliders below may now belong to this body.
+    markSubtree(b.object());
     structureDirty = true;
+  }
+
+  void markSubtree(const Object& o) {
+    for (const auto& comp : o.components())
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->impl()->world == this) markDirty(*c);
+    for (const Object* child : o.children()) markSubtree(*child);
   }
 
   void removeBody(RigidBody& b) {
@@ -613,6 +628,7 @@ struct PhysicsWorld::Impl {
   }
 
   void placeBody(RigidBody::Impl& bi, const btTransform& t, bool teleport) {
+    if (!finite(t)) return;  // a broken write from game code: the body stays where it was
     bi.rb->setWorldTransform(t);
     if (teleport) bi.rb->setInterpolationWorldTransform(t);
     bi.rb->updateInertiaTensor();
@@ -703,7 +719,8 @@ struct PhysicsWorld::Impl {
     // The level's surfaces leave friction and bounce to the bodies that meet them.
     o.setFriction(1);
     o.setRestitution(1);
-    o.setWorldTransform(ownPose(c));
+    btTransform t = ownPose(c);
+    o.setWorldTransform(finite(t) ? t : btTransform::getIdentity());
     dynamics.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     if (owner) {
       o.forceActivationState(DISABLE_DEACTIVATION);
@@ -726,11 +743,9 @@ struct PhysicsWorld::Impl {
   void flush() {
     if (!structureDirty) return;
     structureDirty = false;
-    bool all = rehomeAll;
-    rehomeAll = false;
     for (Collider* c : colliders) {
       Collider::Impl& ci = *c->impl();
-      if (!all && !ci.dirty) continue;
+      if (!ci.dirty) continue;
       ci.dirty = false;
       RigidBody* owner = ownerOf(*c);
       ci.scale = c->object().lossyScale();
@@ -813,7 +828,9 @@ struct PhysicsWorld::Impl {
           continue;
         }
       }
-      ci.own->setWorldTransform(ownPose(*c));
+      btTransform t = ownPose(*c);
+      if (!finite(t)) continue;
+      ci.own->setWorldTransform(t);
       dynamics.updateSingleAabb(ci.own.get());
     }
   }
@@ -1105,6 +1122,7 @@ RigidBody::~RigidBody() {
 
 Vec3 RigidBody::velocity() const { return impl_->rb ? toVec(impl_->rb->getLinearVelocity()) : impl_->velocity; }
 void RigidBody::setVelocity(Vec3 v) {
+  if (!isFinite(v)) return;
   if (impl_->rb) impl_->rb->setLinearVelocity(toBt(v) * impl_->rb->getLinearFactor());
   else impl_->velocity = v;
 }
@@ -1112,6 +1130,7 @@ Vec3 RigidBody::angularVelocity() const {
   return impl_->rb ? toVec(impl_->rb->getAngularVelocity()) : impl_->angularVelocity;
 }
 void RigidBody::setAngularVelocity(Vec3 v) {
+  if (!isFinite(v)) return;
   if (impl_->rb) impl_->rb->setAngularVelocity(toBt(v) * impl_->rb->getAngularFactor());
   else impl_->angularVelocity = v;
 }
@@ -1140,7 +1159,7 @@ void RigidBody::setConstraints(const Constraints& c) {
   if (impl_->world) impl_->world->applyConfig(*this, false);
 }
 void RigidBody::addForce(Vec3 f) {
-  if (impl_->world) impl_->force += f;
+  if (impl_->world && isFinite(f)) impl_->force += f;
 }
 void RigidBody::movePosition(Vec3 p) {
   if (impl_->world) {

@@ -23,6 +23,11 @@ struct Constraints {
   bool operator==(const Constraints&) const = default;
 };
 
+// A body moved by physics. Its colliders are those on its object and on
+// children without a nearer body. Game code may write the object's transform
+// directly: the body is teleported there before the next step (a dynamic body
+// keeps its velocity). Fields written directly take effect at the next step,
+// the setters at once.
 class RigidBody : public Component {
  public:
   // Scene data.
@@ -39,11 +44,13 @@ class RigidBody : public Component {
   RigidBody();
   ~RigidBody() override;
 
+  // Linear velocity of the centre of mass; along frozen axes it stays 0.
   Vec3 velocity() const;
   void setVelocity(Vec3 v);
   Vec3 angularVelocity() const;
   void setAngularVelocity(Vec3 v);
   bool kinematic() const { return isKinematic; }
+  // Keeps the pose; the body starts from rest in its new mode.
   void setKinematic(bool on);
   bool gravity() const { return useGravity; }
   void setGravity(bool on);
@@ -143,6 +150,13 @@ struct RayHit {
 };
 
 // The physics world of a game world: a System stepped at the fixed interval.
+// After each step, every touching pair is compared with the step before and
+// onContactStart / onContactStay / onContactEnd(other) reach the components
+// of each collider's object and of its body's object; `other` is the other
+// collider's own object. A side deactivated mid-contact gives the other side
+// its end at the next step, a side destroyed at once; inactive and destroyed
+// objects hear nothing. Dynamic bodies meet everything; kinematic bodies and
+// static colliders meet each other only through triggers.
 class PhysicsWorld : public System {
  public:
   PhysicsWorld();
@@ -152,7 +166,8 @@ class PhysicsWorld : public System {
   void setGravity(Vec3 g);
 
   // Nearest hit along the ray, or nothing. Ignores disabled colliders,
-  // inactive objects and every collider that contains the origin; hits triggers.
+  // inactive objects and every collider that contains the origin (surface
+  // included); hits triggers. Sees every transform written so far.
   std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float length) const;
   bool raycastAny(Vec3 origin, Vec3 direction, float length) const { return raycast(origin, direction, length).has_value(); }
 

@@ -1,7 +1,10 @@
 #include "engine/scene/engine_types.h"
 
 #include "engine/animation/animation.h"
+#include <cmath>
+
 #include "engine/audio/audio.h"
+#include "engine/audio/sound_library.h"
 #include "engine/physics/physics.h"
 #include "engine/render/parts.h"
 #include "engine/scene/json.h"
@@ -232,13 +235,62 @@ void registerEngineTypes(Registry& r) {
   r.add<Sound>("Sound")
       .field("clip", &Sound::clip)
       .field("loop", &Sound::loop)
-      .field("volume", &Sound::volume);
+      .field("volume", &Sound::volume)
+      .validate([](Sound& s, std::string& e) {
+        if (!std::isfinite(s.volume) || s.volume < 0 || s.volume > 4) {
+          e = "field 'volume': must be between 0 and 4";
+          return false;
+        }
+        std::string why;
+        if (!SoundLibrary::global().check(s.clip, why)) {
+          e = "field 'clip': " + why;
+          return false;
+        }
+        return true;
+      });
 
+  // Rigs and clip libraries are files in assets/clips/: a scene that names
+  // one that is missing or broken is refused.
   r.add<ClipAnimation>("ClipAnimation")
       .field("rig", &ClipAnimation::rig)
       .field("library", &ClipAnimation::library)
-      .field("clip", &ClipAnimation::clip);
-  r.add<Animator>("Animator").field("loop", &Animator::loop);
+      .field("clip", &ClipAnimation::clip)
+      .validate([](ClipAnimation& a, std::string& e) { return a.prepare(e); });
+  r.add<JointFollower>("JointFollower")
+      .field("animation", &JointFollower::animation)
+      .field("joint", &JointFollower::joint)
+      .field("offset", &JointFollower::offset)
+      .field("followRotation", &JointFollower::followRotation)
+      .validate([](JointFollower& f, std::string& e) {
+        if (!f.animation) return true;  // left empty: follows nothing
+        std::string why;
+        if (!f.animation->prepare(why)) {
+          e = "field 'animation': the clip animation it names is unusable: " + why;
+          return false;
+        }
+        if (f.animation->jointIndex(f.joint) < 0) {
+          const Rig* rig = f.animation->rigData();
+          e = "field 'joint': rig '" + rig->name + "' has no joint '" + f.joint + "' (" + rig->jointList() + ")";
+          return false;
+        }
+        return true;
+      });
+  r.add<Animator>("Animator")
+      .field("loop", &Animator::loop)
+      .field("length", &Animator::length)
+      .custom("tracks", [](Animator& a, const JsonValue& v, std::string& e) { return a.setTracks(v, e); })
+      .validate([](Animator& a, std::string& e) {
+        if (a.length < 0) {
+          e = "field 'length': must not be below 0";
+          return false;
+        }
+        std::string why;
+        if (!a.resolve(why)) {
+          e = "field 'tracks': " + why;
+          return false;
+        }
+        return true;
+      });
 }
 
 }  // namespace te

@@ -1,0 +1,154 @@
+#include "engine/audio/audio_system.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/audio/audio.h"
+#include "engine/audio/sound_library.h"
+#include "engine/core/world.h"
+
+namespace te {
+
+namespace {
+// Stopped voices fade within a few milliseconds of the next mix; one that no
+// mix reaches (nothing pulls the null backend) is dropped after this many frames.
+constexpr int kStoppingFrames = 30;
+}  // namespace
+
+AudioSystem::AudioSystem(AudioBackend backend, SoundLibrary* library)
+    : requested_(backend), library_(library ? library : &SoundLibrary::global()) {
+  if (backend != AudioBackend::Device) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    deviceError_ = SDL_GetError();
+    return;
+  }
+  SDL_AudioSpec want{};
+  SDL_AudioSpec have{};
+  want.freq = kAudioRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = Mixer::kChannels;
+  want.samples = kDeviceBufferFrames;
+  want.callback = &AudioSystem::deviceCallback;
+  want.userdata = this;
+  // No changes allowed: SDL converts our format to whatever the device takes.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    deviceError_ = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  if (const char* d = SDL_GetCurrentAudioDriver()) driver_ = d;
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+AudioSystem::~AudioSystem() {
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);  // waits for the callback to return
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device_ = 0;
+  }
+}
+
+void AudioSystem::deviceCallback(void* self, unsigned char* stream, int len) {
+  auto* sys = static_cast<AudioSystem*>(self);
+  sys->mixer_.mix(reinterpret_cast<float*>(stream), len / int(sizeof(float) * Mixer::kChannels));
+}
+
+void AudioSystem::mix(float* out, int frames) {
+  if (frames <= 0) return;
+  if (device_ != 0) {
+    std::fill(out, out + size_t(frames) * Mixer::kChannels, 0.0f);
+    return;
+  }
+  mixer_.mix(out, frames);
+}
+
+std::shared_ptr<const Pcm> AudioSystem::clipFor(const Sound& s) {
+  if (s.clip.empty()) return nullptr;
+  std::string why;
+  std::shared_ptr<const Pcm> pcm = library_->clip(s.clip, &why);
+  if (!pcm && std::find(reported_.begin(), reported_.end(), s.clip) == reported_.end()) {
+    reported_.push_back(s.clip);
+    std::fprintf(stderr, "tressidor: sound on '%s' plays nothing: clip '%s': %s\n", s.object().path().c_str(),
+                 s.clip.c_str(), why.c_str());
+  }
+  return pcm;
+}
+
+void AudioSystem::prepare(const Sound& s) {
+  // Only a device needs the clip ready before its first play; headless runs
+  // render a clip when it first plays.
+  if (device_ != 0 && !s.clip.empty()) library_->clip(s.clip);
+}
+
+void AudioSystem::soundStarted(Sound& s) {
+  soundStopped(s);  // a sound plays once at a time: a new activation starts over
+  active_.push_back({&s, s.clip, std::make_shared<Voice>(clipFor(s))});
+}
+
+void AudioSystem::soundStopped(Sound& s) {
+  for (auto it = active_.begin(); it != active_.end(); ++it) {
+    if (it->sound != &s) continue;
+    if (it->voice->pcm && !it->voice->finished.load(std::memory_order_relaxed))
+      stopping_.push_back({{it->voice, s.volume, s.loop, true}, kStoppingFrames});
+    active_.erase(it);
+    return;
+  }
+}
+
+int AudioSystem::playingCount() const {
+  int n = 0;
+  for (const Active& a : active_)
+    if (a.voice->pcm && !a.voice->finished.load(std::memory_order_relaxed)) ++n;
+  return n;
+}
+
+void AudioSystem::adoptLiveSounds(World& world) {
+  // Sounds that went live before this system joined the world.
+  for (const auto& o : world.objects())
+    for (Sound* s : o->getAll<Sound>())
+      if (s->live() && std::none_of(active_.begin(), active_.end(), [&](const Active& a) { return a.sound == s; }))
+        soundStarted(*s);
+}
+
+void AudioSystem::publish(World& world) {
+  if (!adopted_) {
+    adopted_ = true;
+    adoptLiveSounds(world);
+  }
+  MixSnapshot snap;
+  snap.listenerVolume = world.app().listenerVolume;
+  snap.voices.reserve(active_.size() + stopping_.size());
+  for (Active& a : active_) {
+    Sound& s = *a.sound;
+    if (a.clip != s.clip) {  // the clip was changed while playing: fade the old one, start the new one
+      if (a.voice->pcm && !a.voice->finished.load(std::memory_order_relaxed))
+        stopping_.push_back({{a.voice, s.volume, s.loop, true}, kStoppingFrames});
+      a.clip = s.clip;
+      a.voice = std::make_shared<Voice>(clipFor(s));
+    }
+    s.playhead = double(a.voice->position.load(std::memory_order_relaxed)) / kAudioRate;
+    if (a.voice->finished.load(std::memory_order_relaxed)) {
+      s.playing_ = false;
+      continue;
+    }
+    if (!a.voice->pcm) continue;
+    snap.voices.push_back({a.voice, s.volume, s.loop, false});
+  }
+  for (size_t i = 0; i < stopping_.size();) {
+    Stopping& st = stopping_[i];
+    if (st.entry.voice->faded.load(std::memory_order_relaxed) || --st.framesLeft < 0) {
+      stopping_.erase(stopping_.begin() + long(i));
+      continue;
+    }
+    snap.voices.push_back(st.entry);
+    ++i;
+  }
+  mixer_.submit(std::move(snap));
+}
+
+void AudioSystem::render(World& world) { publish(world); }
+
+}  // namespace te

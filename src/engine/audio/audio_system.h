@@ -1,0 +1,89 @@
+#pragma once
+// The audio system: follows the live sound parts of the world, hands what
+// plays to the mixer each frame, and (with the device backend) plays the mix
+// on an SDL audio device, 48 kHz float stereo, pulled by SDL's callback.
+//
+// Sounds ignore the time scale: they keep playing while the game is paused
+// (the pause menu mutes through Application::listenerVolume).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/mixer.h"
+#include "engine/core/system.h"
+
+namespace te {
+
+class Sound;
+class SoundLibrary;
+
+enum class AudioBackend {
+  Null,    // opens no device; nothing pulls the mixer but mix() (headless runs, tests)
+  Device,  // an SDL audio device (SDL_AUDIODRIVER picks the driver)
+};
+
+class AudioSystem : public System {
+ public:
+  static constexpr int kDeviceBufferFrames = 1024;
+
+  // With Device, opens the default SDL audio device. When it cannot be opened
+  // the system carries on as the null backend: see deviceOpen()/deviceError().
+  // `library` (default: the asset folder's) supplies the clips.
+  explicit AudioSystem(AudioBackend backend = AudioBackend::Null, SoundLibrary* library = nullptr);
+  ~AudioSystem() override;
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
+
+  AudioBackend requestedBackend() const { return requested_; }
+  bool deviceOpen() const { return device_ != 0; }
+  const std::string& deviceError() const { return deviceError_; }
+  // The SDL driver in use ("pulseaudio", "alsa", "dummy", "disk"...), empty without a device.
+  const std::string& deviceDriver() const { return driver_; }
+
+  // Mixes `frames` interleaved stereo float frames from what the last frame
+  // handed over. For the null backend (tests, tools); with an open device the
+  // device pulls the mix and this writes silence.
+  void mix(float* out, int frames);
+  // Frames the mixer has produced so far (device or mix()).
+  uint64_t framesMixed() const { return mixer_.framesMixed(); }
+
+  // Sounds playing now (live, with a clip, and not a finished one-shot).
+  int playingCount() const;
+
+  // The frame's output stage: hands the playing set to the mixer.
+  void render(World& world) override;
+
+  // Called by the sound parts.
+  void soundStarted(Sound& s);
+  void soundStopped(Sound& s);
+  void prepare(const Sound& s);  // renders the clip ahead of its first play
+
+ private:
+  struct Active {
+    Sound* sound;
+    std::string clip;  // the clip the voice plays
+    std::shared_ptr<Voice> voice;
+  };
+  struct Stopping {
+    VoiceEntry entry;
+    int framesLeft;
+  };
+  void publish(World& world);
+  void adoptLiveSounds(World& world);
+  std::shared_ptr<const Pcm> clipFor(const Sound& s);
+  static void deviceCallback(void* self, unsigned char* stream, int len);
+
+  AudioBackend requested_;
+  SoundLibrary* library_;
+  Mixer mixer_;
+  std::vector<Active> active_;       // activation order
+  std::vector<Stopping> stopping_;   // fading out
+  std::vector<std::string> reported_;  // clips whose fault was printed
+  bool adopted_ = false;
+  uint32_t device_ = 0;
+  std::string deviceError_;
+  std::string driver_;
+};
+
+}  // namespace te

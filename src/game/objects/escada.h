@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace te {
+class Object;
+}
+
+namespace tressidor {
+
+// A ladder: shows the climb controls at its foot and top, puts the player on
+// it when up (or, at the top, down) is pressed, snaps him onto it, then moves
+// him along world y while up or down is held, stopping at `posfim`.
+class Escada : public te::Component {
+ public:
+  bool escadacima = false;       // climbed upward; nothing runs unless set
+  bool escadadireita = false;    // not read
+  bool escadaesquerda = false;   // not read
+  te::Object* jogador = nullptr;
+  te::Object* olhar = nullptr;   // the player's look target
+  te::Object* base = nullptr;    // foot marker
+  float distanciainicial = 0.5f; // foot radius
+  float distanciafinal = 1.0f;   // top radius (around posretorno)
+  te::Object* bsobe = nullptr;   // climb controls object
+  float fsobe = 2.2f;            // climbing speed
+  float normaliza = 0;           // seconds on the ladder
+  te::Object* posmeio = nullptr; // snap target from the foot
+  te::Object* posfim = nullptr;  // top stop
+  te::Object* posretorno = nullptr;  // top marker
+  te::Object* posdese = nullptr; // snap target from the top
+  bool emcima = false;           // last stood at the top
+  te::Vec3 toTarget{0.f};        // snap target's position
+
+  static constexpr float kSnapWindow = 0.3f;
+  static constexpr float kSnapRate = 8.0f;
+  static constexpr float kTopStop = 0.1f;
+
+  void start() override;
+  void update() override;
+};
+
+// Keeps a ladder object switched off while the player is far from it.
+class EscadaGerente : public te::Component {
+ public:
+  te::Object* jogador = nullptr;
+  int32_t dist = 8;                  // activation radius
+  te::Object* escadafilho = nullptr; // the ladder object switched on and off
+
+  void start() override;
+  void update() override;
+};
+
+}  // namespace tressidor

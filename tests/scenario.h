@@ -1,0 +1,91 @@
+#pragma once
+// Scenario runs: the real game, headless, on a real scene, driven by a script
+// exactly as `tressidor --headless --scene NAME --script FILE` runs it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/session.h"
+
+namespace testutil {
+
+class ScenarioRun {
+ public:
+  // `name` keeps the temporary folder (preferences, script) apart from other tests.
+  ScenarioRun(const std::string& name, const std::string& script, const std::string& scene = "Sandbox")
+      : dir_(std::filesystem::temp_directory_path() / ("tressidor_" + name + "_" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / "s.script") << script;
+    tressidor::Options o;
+    o.headless = true;
+    o.scene = scene;
+    o.script = (dir_ / "s.script").string();
+    o.dataDir = (dir_ / "data").string();
+    session_ = std::make_unique<tressidor::Session>(o);
+    std::string error;
+    int status = 0;
+    started_ = session_->start(error, status);
+    EXPECT_TRUE(started_) << error;
+  }
+  ~ScenarioRun() {
+    session_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  ScenarioRun(const ScenarioRun&) = delete;
+  ScenarioRun& operator=(const ScenarioRun&) = delete;
+
+  bool started() const { return started_; }
+  tressidor::Session& session() { return *session_; }
+  te::World& world() { return session_->world(); }
+  te::Object* player() { return world().findWithTag("jogador"); }
+  const std::filesystem::path& dir() const { return dir_; }
+
+  void frame() { session_->step(1.0f / 60); }
+  void seconds(double s) {
+    int n = int(s * 60 + 0.5);
+    for (int i = 0; i < n; ++i) frame();
+  }
+  // Runs until `done` holds or `limit` seconds have passed: the seconds it took, or -1.
+  template <class F>
+  double until(double limit, F done) {
+    int n = int(limit * 60 + 0.5);
+    for (int i = 0; i < n; ++i) {
+      if (done()) return i / 60.0;
+      frame();
+    }
+    return done() ? limit : -1;
+  }
+  // Puts the player at (x, y) on the lane and lets him settle for half a second.
+  void place(float x, float y) {
+    player()->setPosition(te::Vec3(x, y, 0));
+    seconds(0.5);
+  }
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<tressidor::Session> session_;
+  bool started_ = false;
+};
+
+// Reads a number or a flag after "key": in a trace line (index picks an array element).
+inline double traceValue(const std::string& line, const std::string& key, int index = -1) {
+  size_t at = line.find("\"" + key + "\":");
+  if (at == std::string::npos) return NAN;
+  at += key.size() + 3;
+  if (index >= 0) {
+    ++at;  // '['
+    for (int i = 0; i < index; ++i) at = line.find(',', at) + 1;
+  }
+  if (line.compare(at, 4, "true") == 0) return 1;
+  if (line.compare(at, 5, "false") == 0) return 0;
+  return std::strtod(line.c_str() + at, nullptr);
+}
+
+}  // namespace testutil
