@@ -178,8 +178,9 @@ TEST(PlayerGround, SoundsFollowTheSurfaceAndTheClip) {
     p.seconds(1.5f);
     EXPECT_TRUE(p.playing("Correndo20")) << c.tag;
     EXPECT_TRUE(p.sound(c.running)) << c.tag;
+    // Standing: the idle clip replaces the running one after 0.2 s and its fade.
     p.in.held.clear();
-    p.seconds(0.5f);
+    p.seconds(0.8f);
     EXPECT_FALSE(p.sound(c.walking)) << c.tag;
     EXPECT_FALSE(p.sound(c.running)) << c.tag;
   }

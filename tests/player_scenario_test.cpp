@@ -96,7 +96,9 @@ TEST(PlayerSandbox, WalksThenRunsThenJumpsFromTheCommandLine) {
   ASSERT_GT(g, 0.f);
   auto dir = tempDir("cli");
   std::string trace = (dir / "trace.jsonl").string();
-  const std::string sons = "PlayerArea/Player/sons/";
+  // By name: the player leaves the area's hierarchy once the elevator rider
+  // sees concrete underfoot, and these names are his alone.
+  const std::string sons = "";
   std::string cmd = std::string(TRESSIDOR_BINARY) + " --headless --scene Sandbox --script " + TRESSIDOR_TEST_DATA +
                     "/player_walk_jump.script --trace " + trace + " --data-dir " + (dir / "data").string() +
                     " --watch " + sons + "scolide," + sons + "scolide2," + sons + "scolideconcreto," + sons +
