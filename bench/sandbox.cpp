@@ -2,10 +2,12 @@
 // the player walking back and forth along the lane.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "app/session.h"
+#include "engine/core/object.h"
 #include "engine/input/input.h"
 
 namespace {
@@ -23,6 +25,8 @@ void SandboxFrame(benchmark::State& state) {
     return;
   }
   te::InputState& in = session.world().input();
+  te::Object* player = session.world().findWithTag("jogador");
+  float lo = 0, hi = 0;
   int64_t frame = 0;
   for (auto _ : state) {
     // Two seconds right, two seconds left.
@@ -31,7 +35,13 @@ void SandboxFrame(benchmark::State& state) {
     in.held[int(te::Key::A)] = !right;
     session.step(1.0f / 60);
     ++frame;
+    if (player) {
+      lo = std::min(lo, player->position().x);
+      hi = std::max(hi, player->position().x);
+    }
   }
+  // How far along the lane the player got: proof that the frames walked him.
+  state.counters["lane_span"] = hi - lo;
   state.counters["us_per_frame"] =
       benchmark::Counter(double(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   // Frames of 1/60 s simulated per second of wall time, over 60: the multiple of real time.

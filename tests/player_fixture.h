@@ -80,7 +80,9 @@ struct PlayerWorld {
     bind();
   }
   void bind() {
-    root = world->findWithTag("jogador");
+    // By name: a fixture's ground may carry the player's own tag.
+    root = world->find("Player");
+    if (!root || !root->get<tressidor::Jogador>()) root = world->findWithTag("jogador");
     jog = root ? root->get<tressidor::Jogador>() : nullptr;
     anim = jog ? jog->animador : nullptr;
     body = root ? root->get<te::RigidBody>() : nullptr;
@@ -92,6 +94,8 @@ struct PlayerWorld {
   // Lets the player come to rest on the ground.
   void settle() { frames(30); }
   bool playing(const char* clip) const { return anim && anim->isPlaying(clip); }
+  // The world's gravity, downward, in units per second squared.
+  float gravity() const { return -world->system<te::PhysicsWorld>()->gravity().y; }
 };
 
 }  // namespace playertest

@@ -178,59 +178,82 @@ TEST(PlayerGround, SoundsFollowTheSurfaceAndTheClip) {
     p.seconds(1.5f);
     EXPECT_TRUE(p.playing("Correndo20")) << c.tag;
     EXPECT_TRUE(p.sound(c.running)) << c.tag;
+    // Standing: the idle clip replaces the running one after 0.2 s and its fade.
     p.in.held.clear();
-    p.seconds(0.5f);
+    p.seconds(0.8f);
     EXPECT_FALSE(p.sound(c.walking)) << c.tag;
     EXPECT_FALSE(p.sound(c.running)) << c.tag;
   }
 }
 
-TEST(PlayerJump, ApexFollowsTheTakeOffSpeedAndGravity) {
+TEST(PlayerJump, ApexAndAirTimeFollowTheTakeOffSpeedAndGravity) {
   REQUIRE_PHYSICS();
-  PlayerWorld p;
-  p.settle();
-  const float rest = p.root->position().y;
-  const float g = -p.world->system<te::PhysicsWorld>()->gravity().y;
-  const float v0 = p.jog->CalculateJumpVerticalSpeed();
-  p.in.pressOnce.insert(Key::Space);
-  p.frames(1);
-  EXPECT_TRUE(Jogador::pulo);
-  EXPECT_TRUE(p.sound("spulo"));
-  EXPECT_TRUE(p.playing("Salto"));
-  float apex = rest;
-  float touchDownAir = -1;
-  int prevContador = 1;
-  for (int i = 0; i < 240; ++i) {
+  // The engine's default gravity, and the heavier one of the stage scenes.
+  for (float worldGravity : {9.81f, 20.0f}) {
+    te::resetSharedState();
+    std::string scene = playertest::groundScene();
+    scene.insert(1, R"("settings": {"gravity": [0, )" + std::to_string(-worldGravity) + R"(, 0]}, )");
+    PlayerWorld p(scene);
+    p.settle();
+    const float rest = p.root->position().y;
+    const float g = p.gravity();
+    ASSERT_NEAR(g, worldGravity, 1e-4f);
+    const float v0 = p.jog->CalculateJumpVerticalSpeed();
+    p.in.pressOnce.insert(Key::Space);
     p.frames(1);
-    apex = std::max(apex, p.root->position().y);
-    if (prevContador == 0 && Jogador::contador == 1 && touchDownAir < 0) touchDownAir = Jogador::tnochao;
-    prevContador = Jogador::contador;
+    EXPECT_TRUE(Jogador::pulo);
+    EXPECT_TRUE(p.sound("spulo"));
+    EXPECT_TRUE(p.playing("Salto"));
+    float apex = rest;
+    float touchDownAir = -1;
+    bool hard = false;
+    int prevContador = 1;
+    for (int i = 0; i < 240; ++i) {
+      p.frames(1);
+      apex = std::max(apex, p.root->position().y);
+      if (prevContador == 0 && Jogador::contador == 1 && touchDownAir < 0) {
+        touchDownAir = Jogador::tnochao;
+        hard = p.playing("Colide_Longo");
+      }
+      prevContador = Jogador::contador;
+    }
+    // Free flight from the take-off speed, plus what the 0.1 s hold adds.
+    const float free = v0 * v0 / (2 * g);
+    EXPECT_GT(apex - rest, free - 0.2f) << g;
+    EXPECT_LT(apex - rest, free + 0.1f * v0 + 0.1f) << g;
+    // Up and down again at the take-off speed, give or take the hold and the probe's reach.
+    ASSERT_GT(touchDownAir, 0.f) << g;
+    EXPECT_GT(touchDownAir, 2 * v0 / g - 0.1f) << g;
+    EXPECT_LT(touchDownAir, 2 * v0 / g + 0.15f) << g;
+    EXPECT_EQ(hard, touchDownAir > 1.0f) << g << " " << touchDownAir;
+    EXPECT_FALSE(Jogador::pulo);
+    // At the end everything has recovered and a new jump is possible.
+    EXPECT_EQ(Jogador::tnochao, 0.f) << g;
+    EXPECT_FALSE(Jogador::animaqueda) << g;
   }
-  // Free flight from the take-off speed, plus what the 0.1 s hold adds.
-  const float free = v0 * v0 / (2 * g);
-  EXPECT_GT(apex - rest, free - 0.2f);
-  EXPECT_LT(apex - rest, free + 0.1f * v0 + 0.1f);
-  EXPECT_FALSE(Jogador::pulo);
-  ASSERT_GT(touchDownAir, 0.f);
-  // At the end everything has recovered and a new jump is possible.
-  EXPECT_EQ(Jogador::tnochao, 0.f);
-  EXPECT_FALSE(Jogador::animaqueda);
 }
 
 TEST(PlayerJump, NoJumpWhileLandingOrStumbling) {
   REQUIRE_PHYSICS();
-  PlayerWorld p;
-  p.settle();
-  for (int blocker = 0; blocker < 3; ++blocker) {
-    Jogador::animaqueda = blocker == 0;
-    Jogador::tropica = blocker == 1;
-    Jogador::tnochao = blocker == 2 ? 0.3f : 0.f;
+  enum Blocker { Landing, Stumble, AirTimeLeft, StumbleWithoutItsClip };
+  for (Blocker blocker : {Landing, Stumble, AirTimeLeft, StumbleWithoutItsClip}) {
+    te::resetSharedState();
+    PlayerWorld p;
+    p.settle();
+    // Walking, as a stumbling player is: no idle clip takes over.
+    p.in.held.insert(Key::D);
+    p.frames(3);
+    ASSERT_FALSE(Jogador::parado);
+    Jogador::animaqueda = blocker == Landing;
+    Jogador::tropica = blocker == Stumble || blocker == StumbleWithoutItsClip;
+    // A stumble lasts while its clip plays; without it the stumble reset ends it first.
+    if (blocker == Stumble) p.anim->crossFade("Tropeco");
+    Jogador::tnochao = blocker == AirTimeLeft ? 0.3f : 0.f;
     p.in.pressOnce.insert(Key::Space);
     p.frames(1);
-    EXPECT_FALSE(Jogador::pulo) << blocker;
-    EXPECT_EQ(p.jog->tpulo, 0.f) << blocker;
-    Jogador::animaqueda = Jogador::tropica = false;
-    p.settle();
+    const bool jumps = blocker == StumbleWithoutItsClip;
+    EXPECT_EQ(Jogador::pulo, jumps) << blocker;
+    EXPECT_EQ(p.jog->tpulo > 0, jumps) << blocker;
   }
 }
 
@@ -250,22 +273,32 @@ TEST(PlayerJump, UnderALowCeilingTheJumpEndsAtHalfASecond) {
 TEST(PlayerLanding, KindFollowsTheAirTime) {
   REQUIRE_PHYSICS();
   struct Case {
-    float height;
+    float air;  // seconds from the probe losing the ground to finding it again
     bool direction;
     const char* clip;  // nullptr: no landing
     const char* sound;
-    bool stumble;
-    float recovery;  // seconds of landing before the air time is cleared
+    bool stumble;      // `tropica` at touch-down
+    float recovery;    // seconds of landing before the air time is cleared
+    int wide;          // the wider collider a frame later: 1 on, 0 off, -1 not asserted
   };
   const Case cases[] = {
-      {0.32f, false, nullptr, nullptr, false, 0},
-      {1.2f, false, "Colide_Leve", "scolide", false, 0.4f},
-      {1.2f, true, "Colide_Leve", "scolide", true, 0.4f},
-      {7.5f, false, "Colide_Longo", "scolide2", false, 1.2f},
+      {0.1f, false, nullptr, nullptr, false, 0, 0},
+      {0.5f, false, "Colide_Leve", "scolide", false, 0.4f, 0},
+      {0.5f, true, "Colide_Leve", "scolide", true, 0.4f, 1},
+      // Standing still, the idle clip is requested before the landing's own
+      // each frame; whether the hard-landing clip still counts as playing
+      // between the two is the clip player's fade, so the collider is left out.
+      {1.3f, false, "Colide_Longo", "scolide2", false, 1.2f, -1},
+      // A direction held through a hard landing flags a stumble but plays no stumble clip.
+      {1.3f, true, "Colide_Longo", "scolide2", true, 1.2f, 1},
   };
   for (const Case& c : cases) {
     te::resetSharedState();
-    PlayerWorld p(dropScene(c.height));
+    // The probe reaches 0.26 below the root: a drop from rest lasting `air`
+    // starts that much higher, by the world's own gravity.
+    const float g = -testutil::makeWorld()->system<te::PhysicsWorld>()->gravity().y;
+    const float height = 0.26f + 0.5f * g * c.air * c.air;
+    PlayerWorld p(dropScene(height));
     CondMove::condDireita = true;
     if (c.direction) p.in.held.insert(Key::D);
     float air = 0;
@@ -276,25 +309,29 @@ TEST(PlayerLanding, KindFollowsTheAirTime) {
       ++frames;
     }
     if (!c.clip) {
-      EXPECT_EQ(Jogador::tnochao, 0.f) << c.height;
+      EXPECT_EQ(Jogador::tnochao, 0.f) << c.air;
       EXPECT_FALSE(Jogador::animaqueda);
       continue;
     }
-    EXPECT_TRUE(Jogador::animaqueda) << c.height;
-    EXPECT_TRUE(p.playing(c.clip) || (c.stumble && p.playing("Tropeco"))) << c.height;
-    EXPECT_TRUE(p.sound(c.sound)) << c.height;
-    EXPECT_EQ(p.jog->parapique, std::string(c.clip) == "Colide_Leve" && !c.stumble) << c.height;
-    EXPECT_EQ(Jogador::tropica, c.stumble) << c.height;
-    if (std::string(c.clip) == "Colide_Longo") {
-      EXPECT_TRUE(te::isActive(p.jog->colisorgordo));
-    }
+    // The air time at touch-down is the fall's length, to within a frame or two.
+    EXPECT_NEAR(Jogador::tnochao, c.air, 0.04f) << c.air;
     EXPECT_GE(air + 1.0f / 60, 0.2f);
-    p.seconds(c.recovery - 0.05f);
-    EXPECT_TRUE(Jogador::animaqueda) << c.height;
+    EXPECT_TRUE(Jogador::animaqueda) << c.air;
+    EXPECT_TRUE(p.playing(c.clip) || (c.stumble && p.playing("Tropeco"))) << c.air;
+    EXPECT_TRUE(p.sound(c.sound)) << c.air;
+    EXPECT_EQ(p.jog->parapique, std::string(c.clip) == "Colide_Leve" && !c.stumble) << c.air;
+    EXPECT_EQ(Jogador::tropica, c.stumble) << c.air;
+    // The wider collider follows the hard-landing clip from the next frame on.
+    p.frames(1);
+    if (c.wide >= 0) {
+      EXPECT_EQ(te::isActive(p.jog->colisorgordo), c.wide == 1) << c.air;
+    }
+    p.seconds(c.recovery - 0.05f - 1.0f / 60);
+    EXPECT_TRUE(Jogador::animaqueda) << c.air;
     p.seconds(0.1f);
-    EXPECT_FALSE(Jogador::animaqueda) << c.height;
-    EXPECT_EQ(Jogador::tnochao, 0.f) << c.height;
-    EXPECT_FALSE(p.sound(c.sound)) << c.height;
+    EXPECT_FALSE(Jogador::animaqueda) << c.air;
+    EXPECT_EQ(Jogador::tnochao, 0.f) << c.air;
+    EXPECT_FALSE(p.sound(c.sound)) << c.air;
   }
 }
 

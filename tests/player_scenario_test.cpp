@@ -1,6 +1,7 @@
 // The player in the sandbox, driven by scripts through a whole session.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,13 +77,32 @@ double traceValue(const std::string& line, const std::string& key, int index = -
 
 }  // namespace
 
+// Whether the watched object `name` is active in a trace line.
+bool watchedActive(const std::string& line, const std::string& name) {
+  size_t at = line.find("\"" + name + "\"");
+  if (at == std::string::npos) return false;
+  return line.find("\"active\":true", at) == line.find("\"active\"", at);
+}
+
 TEST(PlayerSandbox, WalksThenRunsThenJumpsFromTheCommandLine) {
   REQUIRE_PHYSICS();
+  // The sandbox's own gravity and the player's take-off speed.
+  float g = 0, v0 = 0;
+  {
+    Sandbox probe("cli_probe", "");
+    g = -probe.world().system<te::PhysicsWorld>()->gravity().y;
+    v0 = probe.jog()->CalculateJumpVerticalSpeed();
+  }
+  ASSERT_GT(g, 0.f);
   auto dir = tempDir("cli");
   std::string trace = (dir / "trace.jsonl").string();
+  // By name: the player leaves the area's hierarchy once the elevator rider
+  // sees concrete underfoot, and these names are his alone.
+  const std::string sons = "";
   std::string cmd = std::string(TRESSIDOR_BINARY) + " --headless --scene Sandbox --script " + TRESSIDOR_TEST_DATA +
                     "/player_walk_jump.script --trace " + trace + " --data-dir " + (dir / "data").string() +
-                    " --watch PlayerArea/Player/sons/scolide,PlayerArea/Player/sons/scolide2";
+                    " --watch " + sons + "scolide," + sons + "scolide2," + sons + "scolideconcreto," + sons +
+                    "scolide2concreto";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::ifstream in(trace);
   std::vector<std::string> lines;
@@ -110,15 +130,20 @@ TEST(PlayerSandbox, WalksThenRunsThenJumpsFromTheCommandLine) {
     double c = traceValue(l, "Jogador.contador");
     if (jumped && prevContador == 0 && c == 1 && touchDown < 0) {
       touchDown = traceValue(l, "Jogador.tnochao");
-      size_t s2 = l.find("sons/scolide2\"");
-      size_t s1 = l.find("sons/scolide\"");
-      hard = s2 != std::string::npos && l.find("\"active\":true", s2) == l.find("\"active\"", s2);
-      light = s1 != std::string::npos && l.find("\"active\":true", s1) == l.find("\"active\"", s1);
+      hard = watchedActive(l, sons + "scolide2") || watchedActive(l, sons + "scolide2concreto");
+      light = watchedActive(l, sons + "scolide") || watchedActive(l, sons + "scolideconcreto");
     }
     prevContador = c;
   }
   EXPECT_TRUE(jumped);
-  EXPECT_GT(apex - rest, 1.8);
+  // Free flight from the take-off speed, plus what the 0.1 s hold adds.
+  const double free = v0 * v0 / (2 * g);
+  EXPECT_GT(apex - rest, free - 0.2);
+  EXPECT_LT(apex - rest, free + 0.1 * v0 + 0.1);
+  // Up and down at the take-off speed; on the sandbox's flat ground that is a light landing.
+  EXPECT_GT(touchDown, 2 * v0 / g - 0.1);
+  EXPECT_LT(touchDown, 2 * v0 / g + 0.15);
+  EXPECT_LE(touchDown, 1.0);
   ASSERT_GT(touchDown, 0.2);
   EXPECT_EQ(hard, touchDown > 1.0) << touchDown;
   EXPECT_EQ(light, touchDown <= 1.0) << touchDown;
@@ -140,10 +165,19 @@ TEST(PlayerSandbox, WallSneakingAndStumbling) {
   EXPECT_TRUE(f.jog()->animador->isPlaying("Furtivo_Corre"));
   EXPECT_EQ(f.jog()->vel, 4.f);
 
+  // Left Control switches stealth on where the ground does not switch it off
+  // again at once: in the water, not on earth or concrete.
   Sandbox c("control", "0.6 press LeftControl\n0.7 hold D\n");
-  c.seconds(1.2);
+  c.place(16.5f, 0.2f);
+  EXPECT_FALSE(Jogador::furtivo);
+  c.seconds(0.4);
   EXPECT_TRUE(Jogador::furtivo);
+  EXPECT_TRUE(c.jog()->naagua);
   EXPECT_TRUE(c.jog()->animador->isPlaying("Furtivo_Corre"));
+  EXPECT_EQ(c.jog()->vel, 4.f);
+  Sandbox e("control_earth", "0.6 press LeftControl\n");
+  e.seconds(0.7);
+  EXPECT_FALSE(Jogador::furtivo);
 
   Sandbox t("stumble", "0.5 hold D\n");
   t.place(21.8f, 0.2f);
@@ -158,13 +192,16 @@ TEST(PlayerSandbox, WallSneakingAndStumbling) {
 TEST(PlayerSandbox, LedgesGiveALightAndAHardLanding) {
   REQUIRE_PHYSICS();
   struct Case {
-    float x, y;
+    float x, top;  // where the player starts, and the ledge's top
     const char* clip;
   };
-  for (const Case& c : {Case{29.0f, 0.7f, "Colide_Leve"}, Case{37.0f, 5.75f, "Colide_Longo"}}) {
+  // The low ledge's right edge is at x 29.5, the high one's at 42.2; the ground below tops at 0.02.
+  for (const Case& c : {Case{29.0f, 1.12f, "Colide_Leve"}, Case{41.5f, 12.12f, "Colide_Longo"}}) {
     te::resetSharedState();
     Sandbox s(c.clip, "0.6 hold D\n");
-    s.place(c.x, c.y);
+    s.place(c.x, c.top + 0.15f);
+    ASSERT_NEAR(s.player()->position().y, c.top + 0.1f, 0.01f) << c.clip;
+    const float g = -s.world().system<te::PhysicsWorld>()->gravity().y;
     bool landed = false, left = false;
     for (int i = 0; i < 240 && !landed; ++i) {
       s.seconds(1.0 / 60);
@@ -172,8 +209,65 @@ TEST(PlayerSandbox, LedgesGiveALightAndAHardLanding) {
       landed = left && Jogador::animaqueda;
     }
     ASSERT_TRUE(landed) << c.clip;
+    // The probe loses the ground over the edge and finds it 0.26 below the
+    // root, so the air time is the fall from the ledge less that reach.
+    const float drop = c.top - 0.02f - 0.16f;
+    EXPECT_NEAR(Jogador::tnochao, std::sqrt(2 * drop / g), 0.06f) << c.clip;
+    EXPECT_EQ(Jogador::tnochao > 1.0f, std::string(c.clip) == "Colide_Longo") << Jogador::tnochao;
     EXPECT_TRUE(s.jog()->animador->isPlaying(c.clip)) << c.clip << " after " << Jogador::tnochao;
+    EXPECT_LT(s.player()->position().y, 0.02f + 0.26f) << c.clip;
   }
+}
+
+TEST(PlayerSandbox, JumpsUpTheStepsToTheHighLedge) {
+  REQUIRE_PHYSICS();
+  // Right held, a jump every 1.25 s: each jump lands on the next step.
+  std::string script = "0.5 hold D\n";
+  for (int i = 0; i < 12; ++i) script += std::to_string(0.7 + 1.25 * i) + " press Space\n";
+  Sandbox s("steps", script);
+  s.place(30.0f, 0.17f);
+  float highest = 0;
+  for (int i = 0; i < 60 * 16 && s.x() < 41.5f; ++i) {
+    s.seconds(1.0 / 60);
+    highest = std::max(highest, s.player()->position().y);
+  }
+  EXPECT_GE(s.x(), 41.5f);
+  EXPECT_NEAR(s.player()->position().y, 12.22f, 0.02f);
+  EXPECT_LT(highest, 12.22f + 1.5f);
+}
+
+TEST(PlayerSandbox, ALedgeFaceStopsThePlayerWithoutClimbingOrShaking) {
+  REQUIRE_PHYSICS();
+  // The low ledge's left face is at x 28 and tagged "chao": no wall probe
+  // stops the player, only the face itself.
+  Sandbox s("face", "0.5 hold D\n");
+  s.place(26.0f, 0.17f);
+  s.seconds(1.5);
+  const te::Vec3 at = s.player()->position();
+  EXPECT_NEAR(at.x, 28.0f - 0.3f, 0.01f);
+  EXPECT_NEAR(at.y, 0.12f, 0.005f);
+  float lo = at.x, hi = at.x, top = at.y;
+  for (int i = 0; i < 60; ++i) {
+    s.seconds(1.0 / 60);
+    lo = std::min(lo, s.x());
+    hi = std::max(hi, s.x());
+    top = std::max(top, s.player()->position().y);
+  }
+  EXPECT_LT(hi - lo, 1e-3f);
+  EXPECT_LT(top - at.y, 1e-3f);
+  // Held input against a face still counts as running.
+  EXPECT_EQ(Jogador::contador, 1);
+  EXPECT_TRUE(s.jog()->animador->isPlaying("Correndo20"));
+}
+
+TEST(PlayerSandbox, JumpsOntoTheLowLedge) {
+  REQUIRE_PHYSICS();
+  Sandbox s("onto", "0.5 hold D\n0.6 press Space\n1.3 release D\n");
+  s.place(27.0f, 0.17f);
+  s.seconds(1.5);
+  EXPECT_GT(s.x(), 28.0f);
+  EXPECT_NEAR(s.player()->position().y, 1.22f, 0.02f);
+  EXPECT_EQ(Jogador::contador, 1);
 }
 
 TEST(PlayerSandbox, ButtonPressAndRopePullOnTheirSpots) {

@@ -60,7 +60,10 @@ class RigidBody : public Component {
   // Continuous force (newtons) applied over the next physics step.
   void addForce(Vec3 force);
   // Kinematic body: sweeps to `p` during the next step, pushing what it meets.
-  // Dynamic body: placed at `p` for the next step, keeping its velocity.
+  // Dynamic body: placed toward `p` for the next step, keeping its velocity:
+  // as far as its shape goes without entering level geometry or a kinematic
+  // body met head-on (it stops at a wall, slides up ramps and over bumps of a
+  // few centimetres); dynamic bodies in the way are pushed, not avoided.
   void movePosition(Vec3 p);
 
   void onEnable() override;

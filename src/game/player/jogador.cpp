@@ -120,7 +120,8 @@ void Jogador::fixedUpdate() {
   // Keep the player on the lane.
   if (travadoz) {
     te::Vec3 p = self.position();
-    self.setPosition(te::Vec3(p.x, p.y, 0));
+    // Only an actual change is written: a write places the body anew.
+    if (p.z != 0) self.setPosition(te::Vec3(p.x, p.y, 0));
   }
 
   // Standing up at the opening of the third stage.
@@ -606,7 +607,9 @@ void Jogador::climbLedge(float dt) {
     naescada = false;
   } else {
     tsobe = 0;
-    setKinematic(rb, false);
+    // On a ladder the very next step makes the body kinematic again; it is
+    // left kinematic here rather than switched twice in one frame.
+    if (!naescada) setKinematic(rb, false);
     setGravity(rb, true);
     deactivate(ssobe);
   }

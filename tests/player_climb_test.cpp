@@ -1,0 +1,121 @@
+// Ladders and ledge climbs on the real body: kinematic while they last, the
+// ladder clips by the input, the jump off a ladder, and a dynamic body with
+// gravity again afterwards.
+#include <gtest/gtest.h>
+
+#include "player_fixture.h"
+
+using namespace tressidor;
+using playertest::PlayerWorld;
+using te::Key;
+
+namespace {
+// The player held 3 above the ground, as a ladder holds him.
+std::string ladderScene() {
+  return R"({"objects": [
+    {"name": "Chao", "tag": "chao", "position": [0, -0.25, 0],
+     "components": [{"type": "BoxCollider", "size": [200, 0.5, 4]}]},
+    {"prefab": "Player", "name": "Player", "position": [0, 3, 0]}]})";
+}
+
+// Frames with the ladder flag set before each, as the ladder component keeps it.
+void onLadder(PlayerWorld& p, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    Jogador::naescada = true;
+    p.frames(1);
+  }
+}
+}  // namespace
+
+TEST(PlayerLadder, HeldKinematicWithTheClipTheInputAsksFor) {
+  REQUIRE_PHYSICS();
+  struct Case {
+    const char* name;
+    std::set<Key> keys;
+    bool para;
+    const char* clip;
+    float speed;  // of "SubirEscada"
+  };
+  const Case cases[] = {
+      {"no input", {}, false, "ParadoEscada", 1},
+      {"up", {Key::W}, false, "SubirEscada", 1},
+      {"up at the top", {Key::W}, true, "ParadoEscada", 1},
+      {"down", {Key::S}, false, "SubirEscada", -1},
+      {"up and down", {Key::W, Key::S}, false, "SubirEscada", -1},
+  };
+  for (const Case& c : cases) {
+    te::resetSharedState();
+    PlayerWorld p(ladderScene());
+    p.in.held = c.keys;
+    Jogador::para = c.para;
+    onLadder(p, 2);  // start-up clears the flag; a physics step may run before the ladder holds him
+    const float held = p.root->position().y;
+    onLadder(p, 20);
+    EXPECT_TRUE(p.body->kinematic()) << c.name;
+    EXPECT_EQ(p.root->position().y, held) << c.name << ": the ladder holds him";
+    EXPECT_EQ(Jogador::tnochao, 0.4f) << c.name;
+    EXPECT_EQ(Jogador::contador, 0) << c.name;
+    EXPECT_TRUE(p.playing(c.clip)) << c.name;
+    EXPECT_EQ(p.anim->speed("SubirEscada"), c.speed) << c.name;
+    EXPECT_TRUE(Jogador::naescada) << c.name;
+  }
+}
+
+TEST(PlayerLadder, JumpingOffEndsTheLadderAndRunsTheJump) {
+  REQUIRE_PHYSICS();
+  PlayerWorld p(ladderScene());
+  onLadder(p, 10);
+  ASSERT_TRUE(p.body->kinematic());
+  p.in.pressOnce.insert(Key::Space);
+  onLadder(p, 1);
+  EXPECT_EQ(Jogador::contador, 1);
+  EXPECT_TRUE(Jogador::pulo);
+  EXPECT_EQ(p.jog->vel, 1.5f);
+  EXPECT_FALSE(Jogador::naescada) << "cleared in the same frame";
+  // From the next frame the body is dynamic, falls and takes off on the jump's timeline.
+  p.frames(1);
+  EXPECT_FALSE(p.body->kinematic());
+  EXPECT_TRUE(p.body->gravity());
+  EXPECT_GT(p.jog->tpulo, 0.f);
+  float highest = p.root->position().y;
+  for (int i = 0; i < 30; ++i) {
+    p.frames(1);
+    highest = std::max(highest, p.root->position().y);
+  }
+  EXPECT_GT(highest, 3.f) << "the take-off lifts him";
+  p.seconds(3);
+  EXPECT_NEAR(p.root->position().y, 0.1f, 0.01f) << "and he comes down to the ground";
+  EXPECT_EQ(Jogador::contador, 1);
+}
+
+TEST(PlayerLedge, ClimbingIsKinematicWithoutGravityThenDynamicAgain) {
+  REQUIRE_PHYSICS();
+  PlayerWorld p(ladderScene());
+  onLadder(p, 5);
+  Jogador::sobe = true;
+  Jogador::naescada = true;
+  p.jog->vel = 4;
+  p.frames(1);
+  EXPECT_TRUE(p.body->kinematic());
+  EXPECT_FALSE(p.body->gravity());
+  EXPECT_EQ(p.jog->vel, 0.f);
+  EXPECT_EQ(Jogador::tnochao, 0.f);
+  EXPECT_FALSE(Jogador::naescada);
+  EXPECT_EQ(p.jog->olhar->localPosition().x, 1.f) << "off a ladder: facing the wall";
+  EXPECT_EQ(p.jog->olhar->localPosition().z, 0.f);
+  EXPECT_TRUE(p.playing("Subir"));
+  EXPECT_TRUE(p.sound("ssobe"));
+  // The climb-up support carries him; he does not fall meanwhile.
+  p.root->setPosition(te::Vec3(0.5f, 3.5f, 0));
+  p.seconds(0.5f);
+  EXPECT_FLOAT_EQ(p.root->position().y, 3.5f);
+  EXPECT_GT(p.jog->tsobe, 0.4f);
+  Jogador::sobe = false;
+  p.frames(1);
+  EXPECT_FALSE(p.body->kinematic());
+  EXPECT_TRUE(p.body->gravity());
+  EXPECT_EQ(p.jog->tsobe, 0.f);
+  EXPECT_FALSE(p.sound("ssobe"));
+  p.seconds(1.5f);
+  EXPECT_NEAR(p.root->position().y, 0.1f, 0.01f);
+}
