@@ -173,14 +173,11 @@ void Session::step(float dt) {
   world_->frame(dt);
   ++framesRun_;
   secondsRun_ += dt;
-  if (trace_ || framesRun_ % options_.traceEvery == 0) {
-    if ((framesRun_ - 1) % options_.traceEvery == 0) {
-      lastTrace_ = traceLine();
-      if (trace_) {
-        std::fputs(lastTrace_.c_str(), trace_);
-        std::fputc('\n', trace_);
-      }
-    }
+  // The trace line is built only when a trace is written.
+  if (trace_ && (framesRun_ - 1) % options_.traceEvery == 0) {
+    std::string line = traceLine();
+    std::fputs(line.c_str(), trace_);
+    std::fputc('\n', trace_);
   }
 }
 

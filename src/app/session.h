@@ -40,8 +40,7 @@ class Session {
   te::Preferences& prefs() { return *prefs_; }
   const Options& options() const { return options_; }
   te::ScriptedInput* script() { return script_.get(); }
-  // The last trace line (also when no trace file is written).
-  const std::string& lastTrace() const { return lastTrace_; }
+  // The trace line of the frame just run (what --trace writes).
   std::string traceLine();
   int64_t framesRun() const { return framesRun_; }
   double secondsRun() const { return secondsRun_; }
@@ -59,7 +58,6 @@ class Session {
   te::Platform platform_;
   std::unique_ptr<te::ScriptedInput> script_;
   std::FILE* trace_ = nullptr;
-  std::string lastTrace_;
   int64_t framesRun_ = 0;
   double secondsRun_ = 0;
 };

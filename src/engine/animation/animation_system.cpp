@@ -8,11 +8,15 @@ namespace te {
 void AnimationSystem::afterUpdate(World& w) {
   float dt = w.time().frameDt;
   followers_.clear();
-  w.forEachLive([&](Component& c) {
-    if (auto* a = dynamic_cast<ClipAnimation*>(&c)) a->advance(dt);
-    else if (auto* an = dynamic_cast<Animator*>(&c)) an->advance(dt);
-    else if (auto* f = dynamic_cast<JointFollower*>(&c)) followers_.push_back(f);
-  });
+  // By index: a component created meanwhile would grow the lists.
+  const auto& clips = w.ofType<ClipAnimation>();
+  for (size_t i = 0, n = clips.size(); i < n; ++i)
+    if (clips[i]->live() && clips[i]->started()) static_cast<ClipAnimation*>(clips[i])->advance(dt);
+  const auto& animators = w.ofType<Animator>();
+  for (size_t i = 0, n = animators.size(); i < n; ++i)
+    if (animators[i]->live() && animators[i]->started()) static_cast<Animator*>(animators[i])->advance(dt);
+  for (Component* c : w.ofType<JointFollower>())
+    if (c->live() && c->started()) followers_.push_back(static_cast<JointFollower*>(c));
   for (JointFollower* f : followers_) f->follow();
 }
 
@@ -24,9 +28,7 @@ void AnimationSystem::afterLateUpdate(World&) {
 }
 
 void AnimationSystem::objectsDestroyed(World& w, const std::vector<Object*>& doomed) {
-  for (auto& o : w.objects())
-    for (auto& c : o->components())
-      if (auto* a = dynamic_cast<Animator*>(c.get())) a->forget(doomed);
+  for (Component* c : w.ofType<Animator>()) static_cast<Animator*>(c)->forget(doomed);
 }
 
 }  // namespace te

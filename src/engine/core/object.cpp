@@ -106,6 +106,7 @@ void Object::setParent(Object* p, bool keepWorldPose) {
   }
   parent_ = p;
   if (p) p->children_.push_back(this);
+  touchTransform();  // the world pose now comes through another parent
   if (keepWorldPose) {
     setPosition(wp);
     setRotation(wr);
@@ -120,6 +121,7 @@ void Object::setParent(Object* p, bool keepWorldPose) {
 
 void Object::touchTransform() {
   ++transformVersion_;
+  worldValid_ = false;
   if (world_) ++world_->transformWrites_;
   for (Object* c : children_) c->touchTransform();
 }
@@ -137,19 +139,34 @@ void Object::setLocalScale(Vec3 s) {
   touchTransform();
 }
 
+void Object::updateWorld() const {
+  if (worldValid_) return;
+  if (!parent_) {
+    worldPos_ = localPos_;
+    worldRot_ = localRot_;
+    worldScale_ = localScale_;
+  } else {
+    parent_->updateWorld();
+    worldScale_ = parent_->worldScale_ * localScale_;
+    worldRot_ = glm::normalize(parent_->worldRot_ * localRot_);
+    worldPos_ = parent_->worldPos_ + parent_->worldRot_ * (parent_->worldScale_ * localPos_);
+  }
+  worldValid_ = true;
+}
+
 Vec3 Object::position() const {
-  if (!parent_) return localPos_;
-  return parent_->transformPoint(localPos_);
+  updateWorld();
+  return worldPos_;
 }
 
 Quat Object::rotation() const {
-  if (!parent_) return localRot_;
-  return glm::normalize(parent_->rotation() * localRot_);
+  updateWorld();
+  return worldRot_;
 }
 
 Vec3 Object::lossyScale() const {
-  if (!parent_) return localScale_;
-  return parent_->lossyScale() * localScale_;
+  updateWorld();
+  return worldScale_;
 }
 
 Vec3 Object::transformPoint(Vec3 local) const { return position() + rotation() * (lossyScale() * local); }

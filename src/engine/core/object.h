@@ -111,6 +111,7 @@ class Object {
   friend class World;
   friend class Component;
   void touchTransform();
+  void updateWorld() const;  // brings the cached world pose up to date
   void refreshLive();  // recomputes the live state of components in this subtree
 
   World* world_ = nullptr;
@@ -123,6 +124,11 @@ class Object {
   Quat localRot_{1, 0, 0, 0};
   Vec3 localScale_{1.f};
   uint64_t transformVersion_ = 0;
+  // The world pose, computed from the parents when first asked for after a change.
+  mutable bool worldValid_ = false;
+  mutable Vec3 worldPos_{0.f};
+  mutable Quat worldRot_{1, 0, 0, 0};
+  mutable Vec3 worldScale_{1.f};
   std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -43,6 +43,7 @@ void World::enlist(Component* c) {
   if (c->callbacks_ & Component::kFixedUpdate) fixedList_.push_back(c);
   if (c->callbacks_ & Component::kUpdate) updateList_.push_back(c);
   if (c->callbacks_ & Component::kLateUpdate) lateList_.push_back(c);
+  byType_[std::type_index(typeid(*c))].push_back(c);
 }
 
 void World::adopt(std::vector<std::unique_ptr<Object>> objs) {
@@ -243,9 +244,10 @@ void World::destroyNow(const std::vector<Object*>& doomed) {
       o->parent_ = nullptr;
     }
   }
+  auto isGone = [&](Component* c) { return gone.count(&c->object()) > 0; };
   for (auto* list : {&components_, &fixedList_, &updateList_, &lateList_})
-    list->erase(std::remove_if(list->begin(), list->end(), [&](Component* c) { return gone.count(&c->object()); }),
-                list->end());
+    list->erase(std::remove_if(list->begin(), list->end(), isGone), list->end());
+  for (auto& [type, list] : byType_) list.erase(std::remove_if(list.begin(), list.end(), isGone), list.end());
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                      [&](Component* c) { return gone.count(&c->object()); }),
                       pendingStart_.end());

@@ -88,6 +88,15 @@ class World {
   // Calls `fn` for every live, started component (a stable snapshot).
   void forEachLive(const std::function<void(Component&)>& fn);
 
+  // Every component in the world whose type is exactly T (live or not), in
+  // creation order: systems walk their own parts without scanning the rest.
+  template <class T>
+  const std::vector<Component*>& ofType() const {
+    static const std::vector<Component*> none;
+    auto it = byType_.find(std::type_index(typeid(T)));
+    return it == byType_.end() ? none : it->second;
+  }
+
   // Phases, exposed for tests that want to drive one step at a time.
   void runPendingStarts();
 
@@ -112,6 +121,7 @@ class World {
   void enlist(Component* c);
   std::vector<Component*> components_;  // every component, creation order
   std::vector<Component*> fixedList_, updateList_, lateList_;  // those with each callback
+  std::unordered_map<std::type_index, std::vector<Component*>> byType_;
   std::vector<Component*> pendingStart_;
   std::vector<Object*> pendingDestroy_;
   double accumulator_ = 0;
