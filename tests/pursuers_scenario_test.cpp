@@ -265,3 +265,30 @@ TEST(PursuersScenario, HumanStrikesThePlayerAtHisStrikePoint) { humanCatches(fal
 TEST(PursuersScenario, HumanSeizesAndPullsTheDeadPlayer) { humanCatches(true); }
 
 }  // namespace
+
+namespace {
+
+// The whole lane walked from the start of stage "1" (the sandbox stands in
+// for it) until the dog wakes, takes the player, and the stage restarts.
+TEST(PursuersScenario, AWalkFromTheStartEndsAtTheDogAndTheStageRestarts) {
+  std::ifstream in(std::string(TRESSIDOR_TEST_DATA) + "/sandbox_walk_to_dog.script");
+  std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  testutil::ScenarioRun run("pursuers_walk", script, "1");
+  ASSERT_TRUE(run.started());
+  te::Object* dog = run.world().find("PursuerArea/Dog/corpo");
+  ASSERT_NE(dog, nullptr);
+  const float lying = dog->position().x;
+  double woke = run.until(60, [&] { return std::abs(dog->position().x - lying) > 1e-3f; });
+  ASSERT_GT(woke, 0) << "the walk reaches the dog and wakes it";
+  double died = run.until(6, [] { return !Jogador::vivo; });
+  ASSERT_GE(died, 0) << "the dog takes the player within a few seconds of waking";
+  const int loads = run.world().scenes().loadsPerformed();
+  double reloaded = run.until(4, [&] { return run.world().scenes().loadsPerformed() > loads; });
+  EXPECT_NEAR(reloaded, 3.5, 0.05);
+  EXPECT_EQ(run.world().scenes().currentName(), "1");
+  run.frame();
+  EXPECT_TRUE(Jogador::vivo);
+  EXPECT_NEAR(run.player()->position().x, 0, 0.5);
+}
+
+}  // namespace
