@@ -23,7 +23,7 @@ std::string usageText() {
   --screenshot FILE      write a PNG of the last frame
   --windowed             never go full screen
   --size WxH             window or offscreen size (default 1280x720)
-  --dt S                 frame time of headless runs (default 1/60)
+  --dt S                 fixed frame time (headless default 1/60; windowed: the real clock unless given)
   --help                 this text
 )";
 }

@@ -103,7 +103,10 @@ int runWindowed(const Options& options) {
     }
 
     Clock::time_point now = Clock::now();
-    float dt = firstFrame ? 0.f : std::chrono::duration<float>(now - last).count();
+    // A given --dt makes a windowed run as reproducible as a headless one.
+    float dt = options.dtGiven ? float(options.dt)
+               : firstFrame    ? 0.f
+                               : std::chrono::duration<float>(now - last).count();
     firstFrame = false;
     last = now;
     session.step(dt);
