@@ -52,7 +52,6 @@ class SdlInput : public InputBackend {
   // Keyed by SDL finger id; the mouse button is key INT64_MIN.
   std::map<int64_t, Finger> fingers_;
   std::map<int64_t, int> ids_;
-  int nextId_ = 0;
   std::vector<Vec2> taps_;
   Vec2 pointer_{0.f};
   bool pointerDown_ = false;
