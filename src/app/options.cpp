@@ -151,6 +151,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       return false;
     }
   }
+  if (o.headless && !o.screenshot.empty()) {
+    error = "--screenshot draws a frame, which --headless does not; use SDL_VIDEODRIVER=offscreen instead";
+    return false;
+  }
   if (!o.scene.empty() && !o.sceneFile.empty()) {
     error = "--scene and --scene-file cannot be used together";
     return false;
