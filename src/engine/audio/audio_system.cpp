@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "engine/audio/audio.h"
 #include "engine/audio/sound_library.h"
@@ -15,11 +17,32 @@ namespace {
 // Stopped voices fade within a few milliseconds of the next mix; one that no
 // mix reaches (nothing pulls the null backend) is dropped after this many frames.
 constexpr int kStoppingFrames = 30;
+
+// Whether this machine has anything to play sound on: a sound server or a
+// sound card. Without either, asking SDL would only fill the terminal with the
+// sound library's complaints. An explicit SDL_AUDIODRIVER is always tried.
+bool soundOutputLikely() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (driver && *driver) return true;
+  if (const char* p = std::getenv("PULSE_SERVER"); p && *p) return true;
+  std::error_code ec;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+    std::string r(run);
+    if (std::filesystem::exists(r + "/pulse/native", ec) || std::filesystem::exists(r + "/pipewire-0", ec)) return true;
+  }
+  for (const auto& e : std::filesystem::directory_iterator("/dev/snd", ec))
+    if (e.path().filename().string().rfind("pcm", 0) == 0) return true;
+  return false;
+}
 }  // namespace
 
 AudioSystem::AudioSystem(AudioBackend backend, SoundLibrary* library)
     : requested_(backend), library_(library ? library : &SoundLibrary::global()) {
   if (backend != AudioBackend::Device) return;
+  if (!soundOutputLikely()) {
+    deviceError_ = "no sound card or sound server";
+    return;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     deviceError_ = SDL_GetError();
     return;
