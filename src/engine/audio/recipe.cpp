@@ -286,9 +286,9 @@ class RecipeParser {
           list.push_back(&e);
         }
         for (const JsonValue* f : list) {
-          FilterSpec spec;
-          if (!filter(*f, spec)) return false;
-          out.filters.push_back(spec);
+          FilterSpec fs;
+          if (!filter(*f, fs)) return false;
+          out.filters.push_back(fs);
         }
       } else if (k == "envelope") {
         if (!envelope(e, out.envelope)) return false;

@@ -81,7 +81,7 @@ ShapeKind kindOf(const Collider& c) {
   return ShapeKind::None;
 }
 
-ShapeSpec specOf(const Collider& c, ShapeKind kind, Vec3 scale) {
+ShapeSpec descOf(const Collider& c, ShapeKind kind, Vec3 scale) {
   ShapeSpec s;
   s.kind = kind;
   s.trigger = c.isTrigger;
@@ -337,7 +337,7 @@ struct RigidBody::Impl {
 struct Collider::Impl {
   PhysicsWorld::Impl* world = nullptr;
   ShapeKind kind = ShapeKind::None;
-  ShapeSpec spec;
+  ShapeSpec desc;
   Vec3 scale{1.f};
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> own;  // statics and triggers
@@ -483,7 +483,7 @@ struct PhysicsWorld::Impl {
     const Collider::Impl& ci = *c.impl();
     const Object& o = c.object();
     Quat q = o.rotation();
-    return btTransform(toBt(q), toBt(o.position() + q * ci.spec.offset));
+    return btTransform(toBt(q), toBt(o.position() + q * ci.desc.offset));
   }
 
   // --- bodies ---
@@ -702,19 +702,19 @@ struct PhysicsWorld::Impl {
     ci.body = owner;
     ci.placed = true;
     ci.seen = c.object().transformVersion();
-    if (owner && !ci.spec.trigger) {
-      ci.rel = relativePose(c, *owner, ci.spec.offset);
+    if (owner && !ci.desc.trigger) {
+      ci.rel = relativePose(c, *owner, ci.desc.offset);
       owner->impl()->solids.push_back(&c);
       owner->impl()->shapeDirty = true;
       return;
     }
-    ci.ref = ActorRef{owner, &c, ci.spec.trigger};
+    ci.ref = ActorRef{owner, &c, ci.desc.trigger};
     ci.own = std::make_unique<btCollisionObject>();
     btCollisionObject& o = *ci.own;
     o.setCollisionShape(ci.shape.get());
     o.setUserPointer(&ci.ref);
     int flags = owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-    if (ci.spec.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (ci.desc.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o.setCollisionFlags(flags);
     // The level's surfaces leave friction and bounce to the bodies that meet them.
     o.setFriction(1);
@@ -749,15 +749,15 @@ struct PhysicsWorld::Impl {
       ci.dirty = false;
       RigidBody* owner = ownerOf(*c);
       ci.scale = c->object().lossyScale();
-      ShapeSpec spec = specOf(*c, ci.kind, ci.scale);
-      if (ci.placed && owner == ci.body && spec == ci.spec) continue;
+      ShapeSpec desc = descOf(*c, ci.kind, ci.scale);
+      if (ci.placed && owner == ci.body && desc == ci.desc) continue;
       unplace(*c, false);
-      if (!ci.shape || !spec.sameShape(ci.spec)) {
+      if (!ci.shape || !desc.sameShape(ci.desc)) {
         // A body that still holds the old shape is rebuilt below.
         if (ci.shape) retired.push_back(std::move(ci.shape));
-        ci.shape = makeShape(spec);
+        ci.shape = makeShape(desc);
       }
-      ci.spec = spec;
+      ci.desc = desc;
       place(*c, owner);
     }
     for (RigidBody* b : bodies)
@@ -770,7 +770,7 @@ struct PhysicsWorld::Impl {
     for (RigidBody* b : bodies) applyConfig(*b, false);
     for (Collider* c : colliders) {
       Collider::Impl& ci = *c->impl();
-      if (!ci.dirty && !(specOf(*c, ci.kind, ci.scale) == ci.spec)) markDirty(*c);
+      if (!ci.dirty && !(descOf(*c, ci.kind, ci.scale) == ci.desc)) markDirty(*c);
     }
   }
 
@@ -795,12 +795,12 @@ struct PhysicsWorld::Impl {
         Vec3 s = c.object().lossyScale();
         if (s != ci.scale) {
           ci.scale = s;
-          if (!(specOf(c, ci.kind, s) == ci.spec)) {
+          if (!(descOf(c, ci.kind, s) == ci.desc)) {
             markDirty(c);
             continue;
           }
         }
-        btTransform rel = relativePose(c, *b, ci.spec.offset);
+        btTransform rel = relativePose(c, *b, ci.desc.offset);
         if (rel == ci.rel) continue;
         ci.rel = rel;
         if (bi.compound) bi.compound->updateChildTransform(int(i), rel, true);
@@ -823,7 +823,7 @@ struct PhysicsWorld::Impl {
       Vec3 s = c->object().lossyScale();
       if (s != ci.scale) {
         ci.scale = s;
-        if (!(specOf(*c, ci.kind, s) == ci.spec)) {
+        if (!(descOf(*c, ci.kind, s) == ci.desc)) {
           markDirty(*c);
           continue;
         }

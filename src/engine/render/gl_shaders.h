@@ -114,7 +114,7 @@ void main() {
 
   // Hemisphere ambient: a little more from above.
   vec3 light = uAmbient * (0.55 + 0.45 * N.y);
-  vec3 spec = vec3(0.0);
+  vec3 shine = vec3(0.0);
   for (int i = 0; i < uDirCount; ++i) {
     vec3 L = -uDirDir[i];
     float ndl = max(dot(N, L), 0.0);
@@ -126,7 +126,7 @@ void main() {
 #endif
     light += uDirColor[i] * ndl * sh;
     vec3 H = normalize(L + V);
-    spec += uDirColor[i] * pow(max(dot(N, H), 0.0), 40.0) * 0.12 * sh;
+    shine += uDirColor[i] * pow(max(dot(N, H), 0.0), 40.0) * 0.12 * sh;
   }
   for (int i = 0; i < uPCount; ++i) {
     vec3 Lv = uPPos[i] - vWorld;
@@ -136,10 +136,10 @@ void main() {
     float ndl = max(dot(N, L), 0.0);
     light += uPColor[i] * a * ndl;
     vec3 H = normalize(L + V);
-    spec += uPColor[i] * a * pow(max(dot(N, H), 0.0), 24.0) * 0.2 * step(0.0001, ndl);
+    shine += uPColor[i] * a * pow(max(dot(N, H), 0.0), 24.0) * 0.2 * step(0.0001, ndl);
   }
   light += vVertexLight;
-  vec3 c = base * light + spec + uEmissive;
+  vec3 c = base * light + shine + uEmissive;
   // Rim: a cold back light along the silhouettes.
   // Only on sides turned from the eye (silhouettes), not on floors seen at a grazing angle.
   float rim = pow(1.0 - max(dot(N, V), 0.0), 3.0) * (1.0 - abs(N.y));
