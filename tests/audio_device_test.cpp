@@ -102,7 +102,8 @@ TEST(AudioDevice, DiskDriverRecordsWhatTheSoundsPlay) {
   std::error_code ec;
   fs::remove(out, ec);
   ASSERT_GE(bytes.size(), size_t(2 * te::AudioSystem::kDeviceBufferFrames) * 2 * sizeof(float));
-  EXPECT_LE(bytes.size(), size_t(mixed) * 2 * sizeof(float));
+  // The device may pull a buffer or two more between the count and the close.
+  EXPECT_LE(bytes.size(), size_t(mixed + 4 * te::AudioSystem::kDeviceBufferFrames) * 2 * sizeof(float));
   std::vector<float> recorded(bytes.size() / sizeof(float));
   std::memcpy(recorded.data(), bytes.data(), recorded.size() * sizeof(float));
   audiotest::Level l = audiotest::measure(recorded);

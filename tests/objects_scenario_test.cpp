@@ -251,8 +251,7 @@ double traceNumber(const std::string& line, const std::string& key, int index = 
 }
 
 std::vector<std::string> runTraced(const std::string& scene, const std::string& script, const std::string& watch) {
-  auto dir = std::filesystem::temp_directory_path() / ("tressidor_boxes_cli_" + script + "_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  auto dir = testutil::scratchDir("boxes_cli_" + script);
   std::string trace = (dir / "trace.jsonl").string();
   std::string cmd = std::string(TRESSIDOR_BINARY) + " --headless --scene-file " + data(scene) + " --script " +
                     data(script) + " --trace " + trace + " --data-dir " + (dir / "data").string() + " --watch " + watch +

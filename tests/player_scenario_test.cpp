@@ -15,65 +15,20 @@
 #include "game/objects/cond_move.h"
 #include "game/player/touch_script.h"
 #include "player_fixture.h"
+#include "scenario.h"
 
 using namespace tressidor;
 
 namespace {
 
-std::filesystem::path tempDir(const std::string& name) {
-  auto d = std::filesystem::temp_directory_path() / ("tressidor_player_" + name + "_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(d);
-  std::filesystem::create_directories(d);
-  return d;
-}
-
 // A headless sandbox session running `script`.
-struct Sandbox {
-  std::filesystem::path dir;
-  std::unique_ptr<Session> session;
-  Sandbox(const std::string& name, const std::string& script) : dir(tempDir(name)) {
-    std::ofstream(dir / "s.script") << script;
-    Options o;
-    o.headless = true;
-    o.scene = "Sandbox";
-    o.script = (dir / "s.script").string();
-    o.dataDir = (dir / "data").string();
-    session = std::make_unique<Session>(o);
-    std::string error;
-    int status = 0;
-    EXPECT_TRUE(session->start(error, status)) << error;
-  }
-  ~Sandbox() {
-    session.reset();
-    std::filesystem::remove_all(dir);
-  }
-  te::World& world() { return session->world(); }
-  te::Object* player() { return world().findWithTag("jogador"); }
+struct Sandbox : testutil::ScenarioRun {
+  Sandbox(const std::string& name, const std::string& script) : ScenarioRun("player_" + name, script) {}
   Jogador* jog() { return player()->get<Jogador>(); }
-  void seconds(double s) {
-    int n = int(s * 60 + 0.5);
-    for (int i = 0; i < n; ++i) session->step(1.0f / 60);
-  }
-  void place(float x, float y) {
-    player()->setPosition(te::Vec3(x, y, 0));
-    seconds(0.5);
-  }
   float x() { return player()->position().x; }
 };
 
-// Reads a number or a flag after "key": in a trace line.
-double traceValue(const std::string& line, const std::string& key, int index = -1) {
-  size_t at = line.find("\"" + key + "\":");
-  if (at == std::string::npos) return NAN;
-  at += key.size() + 3;
-  if (index >= 0) {
-    ++at;  // '['
-    for (int i = 0; i < index; ++i) at = line.find(',', at) + 1;
-  }
-  if (line.compare(at, 4, "true") == 0) return 1;
-  if (line.compare(at, 5, "false") == 0) return 0;
-  return std::strtod(line.c_str() + at, nullptr);
-}
+using testutil::traceValue;
 
 }  // namespace
 
@@ -94,7 +49,7 @@ TEST(PlayerSandbox, WalksThenRunsThenJumpsFromTheCommandLine) {
     v0 = probe.jog()->CalculateJumpVerticalSpeed();
   }
   ASSERT_GT(g, 0.f);
-  auto dir = tempDir("cli");
+  auto dir = testutil::scratchDir("player_cli");
   std::string trace = (dir / "trace.jsonl").string();
   // By name: the player leaves the area's hierarchy once the elevator rider
   // sees concrete underfoot, and these names are his alone.
@@ -328,7 +283,7 @@ TEST(PlayerSandbox, TheDogKillsAndTheStageRestarts) {
   double died = -1;
   for (int i = 0; i < 600 && died < 0; ++i) {
     s.seconds(1.0 / 60);
-    if (!Jogador::vivo) died = s.session->secondsRun();
+    if (!Jogador::vivo) died = s.session().secondsRun();
   }
   ASSERT_GT(died, 0);
   EXPECT_TRUE(te::isActive(s.jog()->fundomorte));
@@ -338,7 +293,7 @@ TEST(PlayerSandbox, TheDogKillsAndTheStageRestarts) {
   s.seconds(0.2);
   EXPECT_EQ(s.world().scenes().loadsPerformed(), loads + 1);
   EXPECT_EQ(s.world().scenes().currentName(), "1");
-  EXPECT_EQ(s.session->prefs().getInt("fazeatual1"), 0);
+  EXPECT_EQ(s.session().prefs().getInt("fazeatual1"), 0);
   s.seconds(0.1);
   EXPECT_TRUE(Jogador::vivo);
 }

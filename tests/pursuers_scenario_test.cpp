@@ -176,8 +176,7 @@ std::string traceScene(const std::string& line) {
 // follows within a few seconds, and 3.5 s later scene "1" is back with the
 // player alive.
 TEST(PursuersScenario, BiteScriptTraceShowsTheDeathAndTheRestart) {
-  auto dir = std::filesystem::temp_directory_path() / ("tressidor_pursuers_trace_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  auto dir = testutil::scratchDir("pursuers_trace");
   Options o;
   o.headless = true;
   o.scene = "Sandbox";

@@ -15,6 +15,14 @@
 
 namespace testutil {
 
+// An empty temporary folder for one test's files (`name` keeps tests apart).
+inline std::filesystem::path scratchDir(const std::string& name) {
+  auto d = std::filesystem::temp_directory_path() / ("tressidor_" + name + "_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(d);
+  std::filesystem::create_directories(d);
+  return d;
+}
+
 class ScenarioRun {
  public:
   // `name` keeps the temporary folder (preferences, script) apart from other tests.
@@ -23,9 +31,7 @@ class ScenarioRun {
   // With options of one's own (a scene file, a script file): `script`, when not
   // empty, is written to a file and played instead of `options.script`.
   ScenarioRun(const std::string& name, tressidor::Options o, const std::string& script)
-      : dir_(std::filesystem::temp_directory_path() / ("tressidor_" + name + "_" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+      : dir_(scratchDir(name)) {
     if (!script.empty() || o.script.empty()) {
       std::ofstream(dir_ / "s.script") << script;
       o.script = (dir_ / "s.script").string();

@@ -1,6 +1,7 @@
 #include "game/objects/caixa.h"
 
 #include "engine/core/object.h"
+#include "game/objects/impact_sound.h"
 #include "engine/core/time.h"
 #include "game/objects/pega_caixa.h"
 #include "game/objects/probe.h"
@@ -90,15 +91,7 @@ void Caixa::update() {
   te::Object& box = object();
 
   // 1. Impact sound, 0.2 s from its start.
-  if (s) {
-    t += dt;
-    te::activate(som);
-  }
-  if (t >= kImpactLength) {
-    te::deactivate(som);
-    s = false;
-    t = 0;
-  }
+  runImpactSound(s, t, som, kImpactLength, dt);
 
   // 2. Attach to the hand, or drop.
   if (PegaCaixa::pega) {

@@ -1,6 +1,7 @@
 #include "game/objects/caixa_grande.h"
 
 #include "engine/core/object.h"
+#include "game/objects/impact_sound.h"
 #include "engine/core/time.h"
 #include "game/objects/probe.h"
 
@@ -17,15 +18,7 @@ void CaixaGrande::update() {
   te::Object& box = object();
 
   // 1. Impact sound, 0.9 s from its start.
-  if (s) {
-    t += dt;
-    te::activate(som);
-  }
-  if (t >= kImpactLength) {
-    te::deactivate(som);
-    s = false;
-    t = 0;
-  }
+  runImpactSound(s, t, som, kImpactLength, dt);
 
   // 2. Side directions.
   fwd = box.right();
