@@ -154,11 +154,13 @@ std::vector<uint8_t> makePattern(const std::string& kind, int n) {
         g = 0.5f + 0.3f * grain + 0.06f * float(plank % 2) + gap;
       }
       g = std::clamp(g, 0.f, 1.f);
-      uint8_t b = uint8_t(g * 255.f + 0.5f);
+      // Designed as display values; stored linear (sampling an sRGB texture costs more in software).
+      float r = g, gg = std::min(1.f, g * (kind == "planks" ? 0.92f : 0.98f));
+      float b = g * (kind == "earth" ? 0.9f : kind == "planks" ? 0.8f : 1.f);
       uint8_t* p = &px[(size_t(y) * size_t(n) + size_t(x)) * 4];
-      p[0] = b;
-      p[1] = uint8_t(std::min(255.f, float(b) * (kind == "planks" ? 0.92f : 0.98f)));
-      p[2] = uint8_t(float(b) * (kind == "earth" ? 0.9f : kind == "planks" ? 0.8f : 1.f));
+      p[0] = uint8_t(toLinear(r) * 255.f + 0.5f);
+      p[1] = uint8_t(toLinear(gg) * 255.f + 0.5f);
+      p[2] = uint8_t(toLinear(b) * 255.f + 0.5f);
       p[3] = 255;
     }
   return px;
@@ -522,7 +524,7 @@ bool GlRenderer::init(std::string& error) {
     p.ownAnisotropy = std::string(kind) == "planks" ? 4.f : 8.f;
     glGenTextures(1, &p.tex);
     glBindTexture(GL_TEXTURE_2D, p.tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

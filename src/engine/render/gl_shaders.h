@@ -73,7 +73,10 @@ vec3 finish(vec3 c) {
   vec2 q = (gl_FragCoord.xy * uInvSize - 0.5) * vec2(uAspect, 1.0);
   float r = length(q) * uVignetteNorm;
   c *= 1.0 - uVignette * smoothstep(0.3, 1.0, r);
-  c = pow(max(c, 0.0), vec3(1.0 / 2.2));
+  // Display gamma 1/2.2 as a polynomial in sqrt(c), within one level of 255
+  // over 0..1 (which the shoulder keeps c in); pow costs far more in software.
+  vec3 s = sqrt(max(c, 0.0));
+  c = s * (1.2850102 + s * (-0.7627655 + s * (0.8049633 - 0.3293190 * s)));
   float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
   return c + (n - 0.5) / 255.0;
 }
