@@ -1,6 +1,8 @@
 // Milliseconds per rendered frame of the sandbox at 1280x720 with the moon's
 // shadows off and soft, on whatever GL the machine has (Mesa llvmpipe in CI).
-// Each iteration draws one frame and waits for the GPU to finish it.
+// Each iteration draws one frame and waits for the GPU to finish it. With
+// "moving" a shadow caster moves every frame, as in play, so the shadow map
+// is drawn again each frame; without it the map is kept from frame to frame.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include "app/session.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_window.h"
+#include "engine/core/object.h"
 #include "engine/render/parts.h"
 
 namespace {
@@ -51,14 +54,22 @@ void renderSandbox(benchmark::State& state) {
     for (auto& o : world.objects())
       for (te::Light* l : o->getAll<te::Light>()) l->setShadowMode(soft ? te::ShadowMode::Soft : te::ShadowMode::None);
     world.app().quality.antiAliasing = int(state.range(1));
+    te::Object* mover = nullptr;
+    for (auto& o : world.objects())
+      if (const te::Mesh* mesh = o->get<te::Mesh>(); !mover && mesh && mesh->castShadows && mesh->shape == "box")
+        mover = o.get();
+    const bool moving = state.range(2) != 0;
     session.step(1.f / 60);  // warm caches, build meshes
     glFinish();
+    int frame = 0;
     for (auto _ : state) {
+      if (moving && mover) mover->setPosition(mover->position() + te::Vec3(++frame % 2 ? 0.001f : -0.001f, 0, 0));
       renderer.render(world);
       glFinish();
     }
     state.counters["cores"] = double(std::thread::hardware_concurrency());
     state.counters["shadowMaps"] = renderer.stats().shadowMaps;
+    state.counters["redrawn"] = renderer.stats().shadowMapsDrawn;
     state.counters["msaa"] = renderer.stats().samples;
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   }
@@ -69,10 +80,11 @@ void renderSandbox(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(renderSandbox)
-    ->ArgNames({"shadows", "aa"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 2})
+    ->ArgNames({"shadows", "aa", "moving"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Args({1, 2, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

@@ -23,7 +23,7 @@ namespace te {
 
 namespace {
 
-constexpr int kShadowSize = 2048;
+constexpr int kShadowSize = 1024;
 constexpr int kMaxShadowMaps = 2;
 constexpr int kMaxDirLights = 4;
 constexpr int kMaxPixelLights = 8;
@@ -49,14 +49,16 @@ GLuint compile(GLenum type, const char* src, std::string& error) {
   return s;
 }
 
-// `defines` go after the #version line of both stages.
-GLuint program(const char* vs, const char* fs, std::string& error, const std::string& defines = "") {
+// `defines` go after the #version line of both stages; `fsTail` (shared
+// functions) after the fragment stage's source.
+GLuint program(const char* vs, const char* fs, std::string& error, const std::string& defines = "",
+               const char* fsTail = "") {
   auto withDefines = [&](const char* src) {
     std::string s = src;
     size_t eol = s.find('\n');
     return s.substr(0, eol + 1) + defines + s.substr(eol + 1);
   };
-  std::string vss = withDefines(vs), fss = withDefines(fs);
+  std::string vss = withDefines(vs), fss = withDefines(fs) + fsTail;
   GLuint v = compile(GL_VERTEX_SHADER, vss.c_str(), error);
   if (!v) return 0;
   GLuint f = compile(GL_FRAGMENT_SHADER, fss.c_str(), error);
@@ -152,15 +154,25 @@ std::vector<uint8_t> makePattern(const std::string& kind, int n) {
         g = 0.5f + 0.3f * grain + 0.06f * float(plank % 2) + gap;
       }
       g = std::clamp(g, 0.f, 1.f);
-      uint8_t b = uint8_t(g * 255.f + 0.5f);
+      // Designed as display values; stored linear (sampling an sRGB texture costs more in software).
+      float r = g, gg = std::min(1.f, g * (kind == "planks" ? 0.92f : 0.98f));
+      float b = g * (kind == "earth" ? 0.9f : kind == "planks" ? 0.8f : 1.f);
       uint8_t* p = &px[(size_t(y) * size_t(n) + size_t(x)) * 4];
-      p[0] = b;
-      p[1] = uint8_t(std::min(255.f, float(b) * (kind == "planks" ? 0.92f : 0.98f)));
-      p[2] = uint8_t(float(b) * (kind == "earth" ? 0.9f : kind == "planks" ? 0.8f : 1.f));
+      p[0] = uint8_t(toLinear(r) * 255.f + 0.5f);
+      p[1] = uint8_t(toLinear(gg) * 255.f + 0.5f);
+      p[2] = uint8_t(toLinear(b) * 255.f + 0.5f);
       p[3] = 255;
     }
   return px;
 }
+
+// One variant of the scene program; `frame` is the last frame whose
+// frame-wide uniforms it holds.
+struct SceneProgram {
+  GLuint prog = 0;
+  Uniforms u;
+  uint64_t frame = 0;
+};
 
 struct TextTexture {
   GLuint tex = 0;
@@ -172,24 +184,35 @@ struct TextTexture {
 
 struct GlRenderer::Impl {
   int width = 1280, height = 720;
-  // The scene program with and without the shadow lookups (software
-  // rasterizers run both sides of a branch, so unused taps cost in full).
-  GLuint sceneProgs[2] = {};
-  Uniforms sceneUniforms[2];
-  GLuint shadowProg = 0, postProg = 0, uiProg = 0;
-  Uniforms shu, pu, uu;
+  // Scene program variants by their defines, built when first needed.
+  std::map<std::string, SceneProgram> scenePrograms;
+  GLuint shadowProg = 0, skyProg = 0, uiProg = 0;
+  Uniforms shu, sku, uu;
+  // Software rasterizers (llvmpipe) take a slow path for the sampler's own
+  // anisotropic filtering; there the shader probes the pattern itself.
+  bool softwareGl = false;
+  int patternTaps = 1;
   std::map<std::string, GpuMesh> meshes;
   std::map<std::string, Pattern> patterns;
   GLuint emptyVao = 0, uiVao = 0, uiVbo = 0;
   GLuint rigVao = 0, rigVbo = 0, rigIbo = 0;
-  // Framebuffers: multisampled scene (when antialiasing), resolved HDR scene, final image.
+  // Framebuffers: multisampled scene (when antialiasing), final image. The
+  // scene pass writes finished display colours, so no separate post pass.
   int samples = -1;
   GLuint msFbo = 0, msColor = 0, msDepth = 0;
-  GLuint hdrFbo = 0, hdrTex = 0, hdrDepth = 0;
-  GLuint finalFbo = 0, finalTex = 0;
+  GLuint finalFbo = 0, finalTex = 0, finalDepth = 0;
   int fbW = 0, fbH = 0;
   GLuint shadowFbo = 0;
   GLuint shadowTex = 0;  // one layer per shadow map
+  // What the shadow maps were last drawn from: when nothing moved, they stand.
+  struct ShadowKey {
+    uint64_t transformWrites = 0;
+    uint64_t content = 0;
+    std::vector<Mat4> matrices;
+    bool operator==(const ShadowKey&) const = default;
+  };
+  ShadowKey shadowKey;
+  bool shadowValid = false;
   float maxAnisotropy = 1;
   float anisotropy = -1;
   int maxSamples = 0;
@@ -216,46 +239,31 @@ struct GlRenderer::Impl {
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[] = {uiVbo, rigVbo, rigIbo};
     glDeleteBuffers(3, bufs);
-    for (GLuint p : {sceneProgs[0], sceneProgs[1], shadowProg, postProg, uiProg}) glDeleteProgram(p);
+    for (auto& [k, p] : scenePrograms) glDeleteProgram(p.prog);
+    for (GLuint p : {shadowProg, skyProg, uiProg}) glDeleteProgram(p);
   }
 
   void destroyTargets() {
     glDeleteFramebuffers(1, &msFbo);
     glDeleteRenderbuffers(1, &msColor);
     glDeleteRenderbuffers(1, &msDepth);
-    glDeleteFramebuffers(1, &hdrFbo);
-    glDeleteTextures(1, &hdrTex);
-    glDeleteRenderbuffers(1, &hdrDepth);
     glDeleteFramebuffers(1, &finalFbo);
     glDeleteTextures(1, &finalTex);
-    msFbo = msColor = msDepth = hdrFbo = hdrTex = hdrDepth = finalFbo = finalTex = 0;
+    glDeleteRenderbuffers(1, &finalDepth);
+    msFbo = msColor = msDepth = finalFbo = finalTex = finalDepth = 0;
   }
 
   void ensureTargets(int wantSamples) {
-    if (fbW == width && fbH == height && samples == wantSamples && hdrFbo) return;
+    if (fbW == width && fbH == height && samples == wantSamples && finalFbo) return;
     destroyTargets();
     fbW = width;
     fbH = height;
     samples = wantSamples;
-    glGenFramebuffers(1, &hdrFbo);
-    glGenTextures(1, &hdrTex);
-    glBindTexture(GL_TEXTURE_2D, hdrTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R11F_G11F_B10F, width, height, 0, GL_RGB, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenRenderbuffers(1, &hdrDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, hdrDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, hdrFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hdrTex, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, hdrDepth);
     if (samples > 0) {
       glGenFramebuffers(1, &msFbo);
       glGenRenderbuffers(1, &msColor);
       glBindRenderbuffer(GL_RENDERBUFFER, msColor);
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_R11F_G11F_B10F, width, height);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
       glGenRenderbuffers(1, &msDepth);
       glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
       glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
@@ -269,8 +277,12 @@ struct GlRenderer::Impl {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenRenderbuffers(1, &finalDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, finalDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, finalTex, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, finalDepth);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
@@ -304,15 +316,38 @@ struct GlRenderer::Impl {
     return meshes.emplace(key, g).first->second;
   }
 
+  // The anisotropy the pattern `p` gets in `mode`: 0 off; 1 each texture its
+  // own level; 2 forced to the most the hardware allows. Under a software
+  // rasterizer it is the number of probes the shader takes: 2, or 4 forced.
+  float anisotropyOf(const Pattern& p, int mode) const {
+    if (mode <= 0) return 1.f;
+    if (softwareGl) return mode == 1 ? std::min(p.ownAnisotropy, 2.f) : 4.f;
+    return std::clamp(mode == 1 ? p.ownAnisotropy : maxAnisotropy, 1.f, maxAnisotropy);
+  }
+
   void applyAnisotropy(int mode) {
-    // 0: off; 1: each texture its own level; 2: forced to the most the hardware allows.
     for (auto& [name, p] : patterns) {
-      float a = mode <= 0 ? 1.f : mode == 1 ? p.ownAnisotropy : maxAnisotropy;
-      a = std::clamp(a, 1.f, maxAnisotropy);
+      float a = anisotropyOf(p, mode);
       glBindTexture(GL_TEXTURE_2D, p.tex);
-      if (maxAnisotropy > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, a);
-      if (name == "earth") stats.anisotropy = a;
+      if (maxAnisotropy > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, softwareGl ? 1.f : a);
     }
+  }
+
+  SceneProgram* sceneProgram(int shadows, int dirs, int pixel, int vertex, int taps) {
+    char key[192];
+    std::snprintf(key, sizeof key,
+                  "#define SHADOWS %d\n#define DIR_LIGHTS %d\n#define PIXEL_LIGHTS %d\n#define VERTEX_LIGHTS %d\n"
+                  "#define PATTERN_TAPS %d\n",
+                  shadows, dirs, pixel, vertex, taps);
+    auto it = scenePrograms.find(key);
+    if (it != scenePrograms.end()) return it->second.prog ? &it->second : nullptr;
+    std::string error;
+    SceneProgram sp;
+    sp.prog = program(shaders::kSceneVs, shaders::kSceneFs, error, key, shaders::kFinishFs);
+    if (!sp.prog) std::fprintf(stderr, "tressidor: scene program: %s\n", error.c_str());
+    sp.u.bind(sp.prog);
+    auto& slot = scenePrograms.emplace(key, std::move(sp)).first->second;
+    return slot.prog ? &slot : nullptr;
   }
 
   GLuint textTexture(const std::string& s, int px, int& w, int& h) {
@@ -425,19 +460,29 @@ bool GlRenderer::init(std::string& error) {
             std::to_string(epoxy_gl_version() % 10);
     return false;
   }
-  for (int k = 0; k < 2; ++k) {
-    m.sceneProgs[k] = program(shaders::kSceneVs, shaders::kSceneFs, error, k ? "#define SHADOWS 1\n" : "#define SHADOWS 0\n");
-    if (!m.sceneProgs[k]) return false;
-    m.sceneUniforms[k].bind(m.sceneProgs[k]);
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  std::string rname = renderer ? renderer : "";
+  m.softwareGl = rname.find("llvmpipe") != std::string::npos || rname.find("softpipe") != std::string::npos ||
+                 rname.find("SwiftShader") != std::string::npos;
+  // The richest variant proves the sources compile here; the others follow on demand.
+  {
+    std::string key = "#define SHADOWS 1\n#define DIR_LIGHTS 1\n#define PIXEL_LIGHTS 1\n#define VERTEX_LIGHTS 1\n"
+                      "#define PATTERN_TAPS 2\n";
+    GLuint p = program(shaders::kSceneVs, shaders::kSceneFs, error, key, shaders::kFinishFs);
+    if (!p) return false;
+    SceneProgram sp;
+    sp.prog = p;
+    sp.u.bind(p);
+    m.scenePrograms.emplace(key, std::move(sp));
   }
   m.shadowProg = program(shaders::kShadowVs, shaders::kShadowFs, error);
   if (!m.shadowProg) return false;
-  m.postProg = program(shaders::kPostVs, shaders::kPostFs, error);
-  if (!m.postProg) return false;
+  m.skyProg = program(shaders::kSkyVs, shaders::kSkyFs, error, "", shaders::kFinishFs);
+  if (!m.skyProg) return false;
   m.uiProg = program(shaders::kUiVs, shaders::kUiFs, error);
   if (!m.uiProg) return false;
   m.shu.bind(m.shadowProg);
-  m.pu.bind(m.postProg);
+  m.sku.bind(m.skyProg);
   m.uu.bind(m.uiProg);
 
   glGetIntegerv(GL_MAX_SAMPLES, &m.maxSamples);
@@ -479,7 +524,7 @@ bool GlRenderer::init(std::string& error) {
     p.ownAnisotropy = std::string(kind) == "planks" ? 4.f : 8.f;
     glGenTextures(1, &p.tex);
     glBindTexture(GL_TEXTURE_2D, p.tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -563,11 +608,8 @@ void GlRenderer::render(World& w) {
   if (float(aniso) != m.anisotropy) {
     m.applyAnisotropy(aniso);
     m.anisotropy = float(aniso);
-  } else {
-    for (auto& [name, p] : m.patterns)
-      if (name == "earth")
-        m.stats.anisotropy = aniso <= 0 ? 1.f : std::clamp(aniso == 1 ? p.ownAnisotropy : m.maxAnisotropy, 1.f, m.maxAnisotropy);
   }
+  if (auto e = m.patterns.find("earth"); e != m.patterns.end()) m.stats.anisotropy = m.anisotropyOf(e->second, aniso);
 
   RenderSettings look;
   if (RenderSettings* s = renderSettingsOf(w)) look = *s;
@@ -615,6 +657,10 @@ void GlRenderer::render(World& w) {
       }
     }
   }
+  // Lights that cast shadows first: the programs shade the first SHADOWS lights with their maps.
+  if (cam)
+    std::stable_partition(dirLights.begin(), dirLights.end(),
+                          [](const Light* l) { return l->shadowMode() == ShadowMode::Soft; });
 
   Mat4 view(1.f), proj(1.f);
   Vec3 camPos(0.f, 0.f, -10.f);
@@ -634,16 +680,29 @@ void GlRenderer::render(World& w) {
   proj = glm::scale(Mat4(1.f), Vec3(-1.f, 1.f, 1.f)) * glm::perspective(glm::radians(fov), aspect, nearP, farP);
   Mat4 viewProj = proj * view;
 
+  // Point lights whose reach lies wholly outside the view light nothing seen.
+  {
+    Mat4 t = glm::transpose(viewProj);
+    Vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (Vec4& pl : planes) pl /= glm::length(Vec3(pl));
+    std::erase_if(points, [&](const PointLightInfo& p) {
+      for (const Vec4& pl : planes)
+        if (glm::dot(Vec3(pl), p.pos) + pl.w < -p.range) return true;
+      return false;
+    });
+  }
+
   // --- shadow maps ---
   struct ShadowInfo {
     Mat4 matrix;
     float texel;
+    Vec3 toLight;
   };
   std::vector<ShadowInfo> shadows;
-  std::vector<int> dirShadow(dirLights.size(), -1);
+  std::vector<Mat4> lightMatrices;
   for (size_t i = 0; i < dirLights.size() && int(shadows.size()) < kMaxShadowMaps; ++i) {
     const Light* l = dirLights[i];
-    if (l->shadowMode() != ShadowMode::Soft || !cam) continue;
+    if (l->shadowMode() != ShadowMode::Soft || !cam) break;
     Vec3 dir = glm::normalize(l->object().forward());
     // A sphere around the near part of the view, so the map stays steady as the camera turns.
     Mat4 inv = glm::inverse(glm::perspective(glm::radians(fov), aspect, nearP, std::min(farP, kShadowDistance)) * view);
@@ -667,56 +726,84 @@ void GlRenderer::render(World& w) {
     Mat4 lproj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - radius - 60.f,
                             -lc.z + radius);
     Mat4 lvp = lproj * lview;
-    int idx = int(shadows.size());
-    glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
-    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, m.shadowTex, 0, idx);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    glViewport(0, 0, kShadowSize, kShadowSize);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.f);
-    glUseProgram(m.shadowProg);
-    for (const DrawItem& it : items) {
-      if (!it.mesh->castShadows || it.mesh->color.a < 0.5f) continue;
-      const GpuMesh& g = m.mesh(it.mesh->shape, it.mesh->size);
-      Mat4 mvp = lvp * it.model;
-      glUniformMatrix4fv(m.shu("uLightMvp"), 1, GL_FALSE, &mvp[0][0]);
-      glBindVertexArray(g.vao);
-      glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-    }
-    if (!rigs.empty()) {
-      glBindVertexArray(m.rigVao);
-      glUniformMatrix4fv(m.shu("uLightMvp"), 1, GL_FALSE, &lvp[0][0]);
-      for (const RigPose& pose : rigs) {
-        skinRig(pose, q.blendWeights, m.rigVerts, m.rigIdx);
-        glBindBuffer(GL_ARRAY_BUFFER, m.rigVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.rigVerts.size() * sizeof(SkinnedVertex)), m.rigVerts.data(),
-                     GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.rigIdx.size() * sizeof(uint32_t)), m.rigIdx.data(),
-                     GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, GLsizei(m.rigIdx.size()), GL_UNSIGNED_INT, nullptr);
-      }
-    }
-    glDisable(GL_POLYGON_OFFSET_FILL);
+    lightMatrices.push_back(lvp);
     Mat4 bias(0.5f);
     bias[3] = Vec4(0.5f, 0.5f, 0.5f, 1.f);
-    shadows.push_back({bias * lvp, texel});
-    dirShadow[i] = idx;
+    shadows.push_back({bias * lvp, texel, -dir});
   }
   m.stats.shadowMaps = int(shadows.size());
+  if (!shadows.empty()) {
+    // The maps are drawn again only when a transform, a caster or a pose changed.
+    Impl::ShadowKey key;
+    key.transformWrites = w.transformWrites();
+    key.matrices = lightMatrices;
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* p, size_t n) {
+      const auto* b = static_cast<const unsigned char*>(p);
+      for (size_t k = 0; k < n; ++k) h = (h ^ b[k]) * 1099511628211ull;
+    };
+    for (const DrawItem& it : items) {
+      if (!it.mesh->castShadows || it.mesh->color.a < 0.5f) continue;
+      const Mesh* mp = it.mesh;
+      mix(&mp, sizeof mp);
+      mix(&it.mesh->size, sizeof it.mesh->size);
+      mix(&it.model, sizeof it.model);
+    }
+    for (const RigPose& pose : rigs) mix(pose.joints.data(), pose.joints.size() * sizeof(Mat4));
+    mix(&q.blendWeights, sizeof q.blendWeights);
+    key.content = h;
+    if (!m.shadowValid || !(key == m.shadowKey)) {
+      m.shadowKey = std::move(key);
+      m.shadowValid = true;
+      m.stats.shadowMapsDrawn = int(shadows.size());
+      for (size_t idx = 0; idx < lightMatrices.size(); ++idx) {
+        const Mat4& lvp = lightMatrices[idx];
+        glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, m.shadowTex, 0, GLint(idx));
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.f);
+        glUseProgram(m.shadowProg);
+        for (const DrawItem& it : items) {
+          if (!it.mesh->castShadows || it.mesh->color.a < 0.5f) continue;
+          const GpuMesh& g = m.mesh(it.mesh->shape, it.mesh->size);
+          Mat4 mvp = lvp * it.model;
+          glUniformMatrix4fv(m.shu("uLightMvp"), 1, GL_FALSE, &mvp[0][0]);
+          glBindVertexArray(g.vao);
+          glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        }
+        if (!rigs.empty()) {
+          glBindVertexArray(m.rigVao);
+          glUniformMatrix4fv(m.shu("uLightMvp"), 1, GL_FALSE, &lvp[0][0]);
+          for (const RigPose& pose : rigs) {
+            skinRig(pose, q.blendWeights, m.rigVerts, m.rigIdx);
+            glBindBuffer(GL_ARRAY_BUFFER, m.rigVbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.rigVerts.size() * sizeof(SkinnedVertex)), m.rigVerts.data(),
+                         GL_STREAM_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.rigIdx.size() * sizeof(uint32_t)), m.rigIdx.data(),
+                         GL_STREAM_DRAW);
+            glDrawElements(GL_TRIANGLES, GLsizei(m.rigIdx.size()), GL_UNSIGNED_INT, nullptr);
+          }
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+      }
+    }
+  }
 
   // --- scene ---
-  GLuint target = m.samples > 0 ? m.msFbo : m.hdrFbo;
+  GLuint target = m.samples > 0 ? m.msFbo : m.finalFbo;
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   GLenum drawBuf = GL_COLOR_ATTACHMENT0;
   glDrawBuffers(1, &drawBuf);
   glViewport(0, 0, m.width, m.height);
-  Vec3 bgl = linear(bg);
-  glClearColor(bgl.r, bgl.g, bgl.b, 1.f);
+  glClearColor(0.f, 0.f, 0.f, 1.f);
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -726,73 +813,91 @@ void GlRenderer::render(World& w) {
   glFrontFace(GL_CW);  // mirrored projection
   if (m.samples > 0) glEnable(GL_MULTISAMPLE);
 
-  const int variant = shadows.empty() ? 0 : 1;
-  glUseProgram(m.sceneProgs[variant]);
-  Uniforms& u = m.sceneUniforms[variant];
-  glUniformMatrix4fv(u("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-  glUniform3fv(u("uCamPos"), 1, &camPos[0]);
   Vec3 amb = linear(look.ambient), fogc = linear(look.fogColor);
-  glUniform3fv(u("uAmbient"), 1, &amb[0]);
-  glUniform3fv(u("uFogColor"), 1, &fogc[0]);
-  glUniform1f(u("uFogDensity"), look.fog ? look.fogDensity : 0.f);
-  glUniform1i(u("uDirCount"), int(dirLights.size()));
-  Vec3 rimColor(0.f);
-  for (size_t i = 0; i < dirLights.size(); ++i) {
-    const Light* l = dirLights[i];
-    Vec3 d = glm::normalize(l->object().forward());
-    Vec3 c = linear(l->color) * l->intensity;
-    if (i == 0) rimColor = c;
-    std::string n = std::to_string(i);
-    glUniform3fv(u(("uDirDir[" + n + "]").c_str()), 1, &d[0]);
-    glUniform3fv(u(("uDirColor[" + n + "]").c_str()), 1, &c[0]);
-    glUniform1i(u(("uDirShadow[" + n + "]").c_str()), dirShadow[i]);
-  }
-  if (dirLights.empty()) rimColor = amb * 2.f;
-  glUniform3fv(u("uRimColor"), 1, &rimColor[0]);
-  glUniform1f(u("uRim"), look.rimStrength);
+  Vec3 rimColor = dirLights.empty() ? amb * 2.f : linear(dirLights[0]->color) * dirLights[0]->intensity;
+  const float vignette = look.vignette ? look.vignetteStrength : 0.f;
+  const float vignetteNorm = 1.f / glm::length(Vec2(0.5f * aspect, 0.5f));
+  auto setFinish = [&](Uniforms& u) {
+    glUniform1f(u("uVignette"), vignette);
+    glUniform2f(u("uInvSize"), 1.f / float(m.width), 1.f / float(m.height));
+    glUniform1f(u("uAspect"), aspect);
+    glUniform1f(u("uVignetteNorm"), vignetteNorm);
+  };
+  auto at = [](const char* name, size_t i) { return std::string(name) + "[" + std::to_string(i) + "]"; };
+  // The uniforms that hold for the whole frame, once per program and frame.
+  auto setFrame = [&](SceneProgram& sp) {
+    Uniforms& u = sp.u;
+    glUniformMatrix4fv(u("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    glUniform3fv(u("uCamPos"), 1, &camPos[0]);
+    glUniform3fv(u("uAmbient"), 1, &amb[0]);
+    glUniform3fv(u("uFogColor"), 1, &fogc[0]);
+    glUniform1f(u("uFogDensity"), look.fog ? look.fogDensity * 1.44269504f : 0.f);
+    for (size_t i = 0; i < dirLights.size(); ++i) {
+      const Light* l = dirLights[i];
+      Vec3 toLight = -glm::normalize(l->object().forward());
+      Vec3 c = linear(l->color) * l->intensity;
+      glUniform3fv(u(at("uDirToLight", i).c_str()), 1, &toLight[0]);
+      glUniform3fv(u(at("uDirColor", i).c_str()), 1, &c[0]);
+    }
+    glUniform3fv(u("uRimColor"), 1, &rimColor[0]);
+    glUniform1f(u("uRim"), look.rimStrength);
+    for (size_t k = 0; k < shadows.size(); ++k) {
+      glUniformMatrix4fv(u(at("uShadowMat", k).c_str()), 1, GL_FALSE, &shadows[k].matrix[0][0]);
+      glUniform1f(u(at("uShadowTexel", k).c_str()), shadows[k].texel);
+      glUniform3fv(u(at("uShadowToLight", k).c_str()), 1, &shadows[k].toLight[0]);
+    }
+    glUniform1f(u("uShadowStep"), 0.9f / float(kShadowSize));
+    glUniform1i(u("uShadows"), 1);
+    glUniform1i(u("uPattern"), 0);
+    setFinish(u);
+    sp.frame = m.frame;
+  };
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D_ARRAY, m.shadowTex);
-  for (size_t k = 0; k < shadows.size(); ++k) {
-    glUniformMatrix4fv(u(("uShadowMat[" + std::to_string(k) + "]").c_str()), 1, GL_FALSE, &shadows[k].matrix[0][0]);
-    glUniform1f(u(("uShadowTexel[" + std::to_string(k) + "]").c_str()), shadows[k].texel);
-  }
-  glUniform1i(u("uShadows"), 1);
-  glUniform1i(u("uPattern"), 0);
 
-  int pixelBudget = std::clamp(q.pixelLightCount, 0, kMaxPixelLights);
-  auto setLights = [&](Vec3 centre, float radius) {
+  const int pixelBudget = std::clamp(q.pixelLightCount, 0, kMaxPixelLights);
+  const int nShadows = int(shadows.size()), nDirs = int(dirLights.size());
+  SceneProgram* bound = nullptr;
+  // Chooses the program for a draw (its light counts and pattern) and sets its lights.
+  auto prepare = [&](Vec3 centre, float radius, int taps) -> SceneProgram* {
     std::vector<std::pair<float, const PointLightInfo*>> ranked;
     for (const auto& p : points)
       if (float s = pointScore(p, centre, radius); s > 0) ranked.push_back({s, &p});
     std::stable_sort(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.first > b.first; });
     int np = std::min(int(ranked.size()), pixelBudget);
     int nv = std::min(int(ranked.size()) - np, kMaxVertexLights);
+    SceneProgram* sp = m.sceneProgram(nShadows, nDirs, np, nv, taps);
+    if (!sp) return nullptr;
+    if (sp != bound) {
+      glUseProgram(sp->prog);
+      bound = sp;
+    }
+    if (sp->frame != m.frame) setFrame(*sp);
+    Uniforms& u = sp->u;
     for (int k = 0; k < np; ++k) {
-      std::string n = std::to_string(k);
       const PointLightInfo* p = ranked[size_t(k)].second;
-      glUniform3fv(u(("uPPos[" + n + "]").c_str()), 1, &p->pos[0]);
-      glUniform3fv(u(("uPColor[" + n + "]").c_str()), 1, &p->color[0]);
-      glUniform1f(u(("uPRange[" + n + "]").c_str()), p->range);
+      glUniform3fv(u(at("uPPos", size_t(k)).c_str()), 1, &p->pos[0]);
+      glUniform3fv(u(at("uPColor", size_t(k)).c_str()), 1, &p->color[0]);
+      glUniform1f(u(at("uPInvRange2", size_t(k)).c_str()), 1.f / std::max(p->range * p->range, 1e-6f));
     }
     for (int k = 0; k < nv; ++k) {
-      std::string n = std::to_string(k);
       const PointLightInfo* p = ranked[size_t(np + k)].second;
-      glUniform3fv(u(("uVPos[" + n + "]").c_str()), 1, &p->pos[0]);
-      glUniform3fv(u(("uVColor[" + n + "]").c_str()), 1, &p->color[0]);
-      glUniform1f(u(("uVRange[" + n + "]").c_str()), p->range);
+      glUniform3fv(u(at("uVPos", size_t(k)).c_str()), 1, &p->pos[0]);
+      glUniform3fv(u(at("uVColor", size_t(k)).c_str()), 1, &p->color[0]);
+      glUniform1f(u(at("uVInvRange2", size_t(k)).c_str()), 1.f / std::max(p->range * p->range, 1e-6f));
     }
-    glUniform1i(u("uPCount"), np);
-    glUniform1i(u("uVCount"), nv);
     m.stats.pixelLights = std::max(m.stats.pixelLights, np);
     m.stats.vertexLights = std::max(m.stats.vertexLights, nv);
+    return sp;
   };
 
-  // Opaque first, then see-through meshes from far to near.
+  // Opaque meshes near to far (hidden fragments fail the depth test early),
+  // then the rigs, the background where nothing was drawn, and the
+  // see-through meshes from far to near.
   std::vector<const DrawItem*> order;
   for (const auto& it : items) order.push_back(&it);
   std::stable_partition(order.begin(), order.end(), [](const DrawItem* d) { return d->mesh->color.a >= 0.999f; });
   auto firstClear = std::find_if(order.begin(), order.end(), [](const DrawItem* d) { return d->mesh->color.a < 0.999f; });
-  // Near to far for the opaque ones, so hidden fragments fail the depth test early.
   std::sort(order.begin(), firstClear, [&](const DrawItem* a, const DrawItem* b) {
     return distance(a->centre, camPos) - a->radius < distance(b->centre, camPos) - b->radius;
   });
@@ -800,13 +905,13 @@ void GlRenderer::render(World& w) {
     return distance(a->centre, camPos) > distance(b->centre, camPos);
   });
   glVertexAttrib4f(3, 1, 1, 1, 1);
-  for (const DrawItem* it : order) {
-    bool clear = it->mesh->color.a < 0.999f;
-    if (clear) {
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-    }
+  auto drawItem = [&](const DrawItem* it) {
+    auto pat = m.patterns.find(it->mesh->texture);
+    int taps = 0;
+    if (pat != m.patterns.end()) taps = m.softwareGl ? int(m.anisotropyOf(pat->second, aniso)) : 1;
+    SceneProgram* sp = prepare(it->centre, it->radius, taps);
+    if (!sp) return;
+    Uniforms& u = sp->u;
     const GpuMesh& g = m.mesh(it->mesh->shape, it->mesh->size);
     glUniformMatrix4fv(u("uModel"), 1, GL_FALSE, &it->model[0][0]);
     glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it->model)));
@@ -814,43 +919,37 @@ void GlRenderer::render(World& w) {
     Vec3 c = linear(it->mesh->color), e = linear(it->mesh->emissive);
     glUniform4f(u("uColor"), c.r, c.g, c.b, it->mesh->color.a);
     glUniform3fv(u("uEmissive"), 1, &e[0]);
-    auto pat = m.patterns.find(it->mesh->texture);
-    if (pat != m.patterns.end()) {
+    if (taps > 0) {
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, pat->second.tex);
-      glUniform1i(u("uHasPattern"), 1);
       glUniform1f(u("uPatternScale"), it->mesh->textureScale);
-    } else {
-      glUniform1i(u("uHasPattern"), 0);
     }
     // Planes are seen from both sides.
     if (it->mesh->shape == "plane") glDisable(GL_CULL_FACE);
-    setLights(it->centre, it->radius);
     glBindVertexArray(g.vao);
     glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
     if (it->mesh->shape == "plane") glEnable(GL_CULL_FACE);
-    if (clear) {
-      glDisable(GL_BLEND);
-      glDepthMask(GL_TRUE);
-    }
     ++m.stats.meshes;
-  }
+  };
+  for (auto i = order.begin(); i != firstClear; ++i) drawItem(*i);
   if (!rigs.empty()) {
     Mat4 id(1.f);
     glm::mat3 nid(1.f);
-    glUniformMatrix4fv(u("uModel"), 1, GL_FALSE, &id[0][0]);
-    glUniformMatrix3fv(u("uNormalMat"), 1, GL_FALSE, &nid[0][0]);
-    glUniform4f(u("uColor"), 1, 1, 1, 1);
     Vec3 zero(0.f);
-    glUniform3fv(u("uEmissive"), 1, &zero[0]);
-    glUniform1i(u("uHasPattern"), 0);
     glBindVertexArray(m.rigVao);
     for (const RigPose& pose : rigs) {
       skinRig(pose, q.blendWeights, m.rigVerts, m.rigIdx);
       if (m.rigVerts.empty()) continue;
       for (auto& v : m.rigVerts) v.color = Vec4(linear(v.color), v.color.a);
       Vec3 centre(pose.joints.empty() ? Vec3(0.f) : Vec3(pose.joints[0][3]));
-      setLights(centre, 1.f);
+      SceneProgram* sp = prepare(centre, 1.f, 0);
+      if (!sp) continue;
+      Uniforms& u = sp->u;
+      glUniformMatrix4fv(u("uModel"), 1, GL_FALSE, &id[0][0]);
+      glUniformMatrix3fv(u("uNormalMat"), 1, GL_FALSE, &nid[0][0]);
+      glUniform4f(u("uColor"), 1, 1, 1, 1);
+      glUniform3fv(u("uEmissive"), 1, &zero[0]);
+      glBindVertexArray(m.rigVao);
       glBindBuffer(GL_ARRAY_BUFFER, m.rigVbo);
       glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.rigVerts.size() * sizeof(SkinnedVertex)), m.rigVerts.data(),
                    GL_STREAM_DRAW);
@@ -860,30 +959,35 @@ void GlRenderer::render(World& w) {
       ++m.stats.rigs;
     }
   }
+  // The background fills what is still at the far plane.
+  {
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glUseProgram(m.skyProg);
+    bound = nullptr;
+    Vec3 bgl = linear(bg);
+    glUniform3fv(m.sku("uBackground"), 1, &bgl[0]);
+    setFinish(m.sku);
+    glBindVertexArray(m.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthFunc(GL_LESS);
+  }
+  if (firstClear != order.end()) {
+    glEnable(GL_BLEND);
+    // Colour blends; the image stays opaque.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    for (auto i = firstClear; i != order.end(); ++i) drawItem(*i);
+    glDisable(GL_BLEND);
+  }
+  glDepthMask(GL_TRUE);
   glBindVertexArray(0);
 
   if (m.samples > 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.hdrFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.finalFbo);
     glBlitFramebuffer(0, 0, m.width, m.height, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
-
   glFrontFace(GL_CCW);
-
-  // --- post: shoulder, vignette, display gamma ---
-  glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);
-  glViewport(0, 0, m.width, m.height);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glUseProgram(m.postProg);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, m.hdrTex);
-  glUniform1i(m.pu("uScene"), 0);
-  glUniform1f(m.pu("uVignette"), look.vignette ? look.vignetteStrength : 0.f);
-  glUniform2f(m.pu("uSize"), float(m.width), float(m.height));
-  glBindVertexArray(m.emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  glBindVertexArray(0);
 
   // --- UI ---
   m.drawUi(w);

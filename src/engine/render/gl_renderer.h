@@ -16,7 +16,8 @@ namespace te {
 struct RenderStats {
   int meshes = 0;          // mesh draws in the main pass
   int rigs = 0;
-  int shadowMaps = 0;      // shadow maps rendered this frame
+  int shadowMaps = 0;      // shadow maps in use this frame
+  int shadowMapsDrawn = 0; // of them, drawn again this frame (the others had nothing move)
   int pixelLights = 0;     // point lights shaded per pixel (largest count on any mesh)
   int vertexLights = 0;    // point lights shaded per vertex (largest count on any mesh)
   int samples = 0;         // multisampling samples of the scene pass (0: none)

@@ -3,6 +3,10 @@
 
 namespace te::shaders {
 
+// The scene programs are built in variants: the counts below are compile-time
+// constants (SHADOWS, DIR_LIGHTS, PIXEL_LIGHTS, VERTEX_LIGHTS, PATTERN_TAPS),
+// defined before these sources. Software rasterizers run both sides of every
+// branch, so work a draw does not need must not be in its program at all.
 inline const char* kSceneVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -11,33 +15,70 @@ layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
-uniform int uVCount;
-uniform vec3 uVPos[4];
-uniform vec3 uVColor[4];
-uniform float uVRange[4];
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+#if VERTEX_LIGHTS > 0
+uniform vec3 uVPos[VERTEX_LIGHTS];
+uniform vec3 uVColor[VERTEX_LIGHTS];
+uniform float uVInvRange2[VERTEX_LIGHTS];
 out vec3 vVertexLight;
-float atten(float d, float r) {
-  float x = clamp(1.0 - (d * d) / (r * r), 0.0, 1.0);
-  return x * x / (1.0 + 0.2 * d * d);
-}
+#endif
+#if SHADOWS > 0
+// Light-space position of the surface pushed out along its normal (less
+// acne on slopes); the maps are orthographic, so it interpolates exactly.
+uniform mat4 uShadowMat[SHADOWS];
+uniform float uShadowTexel[SHADOWS];
+uniform vec3 uShadowToLight[SHADOWS];
+out vec3 vShadow[SHADOWS];
+#endif
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vNormal = normalize(uNormalMat * aNormal);
   vUv = aUv;
   vColor = aColor;
+#if VERTEX_LIGHTS > 0
   vec3 acc = vec3(0.0);
-  for (int i = 0; i < uVCount; ++i) {
+  for (int i = 0; i < VERTEX_LIGHTS; ++i) {
     vec3 L = uVPos[i] - w.xyz;
-    float d = length(L);
-    acc += uVColor[i] * atten(d, uVRange[i]) * max(dot(vNormal, L / max(d, 1e-4)), 0.0);
+    float d2 = dot(L, L);
+    float x = clamp(1.0 - d2 * uVInvRange2[i], 0.0, 1.0);
+    acc += uVColor[i] * (x * x / (1.0 + 0.2 * d2)) * max(dot(vNormal, L * inversesqrt(max(d2, 1e-8))), 0.0);
   }
   vVertexLight = acc;
+#endif
+#if SHADOWS > 0
+  for (int k = 0; k < SHADOWS; ++k) {
+    float slope = clamp(1.0 - dot(vNormal, uShadowToLight[k]), 0.0, 1.0);
+    vec4 p = uShadowMat[k] * vec4(w.xyz + vNormal * uShadowTexel[k] * (1.5 + 2.0 * slope), 1.0);
+    vShadow[k] = vec3(p.xy, p.z - 0.0005);
+  }
+#endif
   gl_Position = uViewProj * w;
+}
+)";
+
+// The picture's finish, applied as each pixel is shaded: a soft shoulder on
+// the highlights, the vignette, display gamma and a faint dither.
+inline const char* kFinishFs = R"(
+uniform float uVignette;
+uniform vec2 uInvSize;
+uniform float uAspect;
+uniform float uVignetteNorm;
+vec3 finish(vec3 c) {
+  vec3 over = max(c - 0.8, 0.0);
+  c = min(c, 0.8) + over / (1.0 + over * 5.0);
+  vec2 q = (gl_FragCoord.xy * uInvSize - 0.5) * vec2(uAspect, 1.0);
+  float r = length(q) * uVignetteNorm;
+  c *= 1.0 - uVignette * smoothstep(0.3, 1.0, r);
+  // Display gamma 1/2.2 as a polynomial in sqrt(c), within one level of 255
+  // over 0..1 (which the shoulder keeps c in); pow costs far more in software.
+  vec3 s = sqrt(max(c, 0.0));
+  c = s * (1.2850102 + s * (-0.7627655 + s * (0.8049633 - 0.3293190 * s)));
+  float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+  return c + (n - 0.5) / 255.0;
 }
 )";
 
@@ -46,107 +87,123 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in vec3 vVertexLight;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uEmissive;
 uniform vec3 uCamPos;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
-uniform int uDirCount;
-uniform vec3 uDirDir[4];
-uniform vec3 uDirColor[4];
-uniform int uDirShadow[4];
-#if SHADOWS
-uniform sampler2DArrayShadow uShadows;
-#endif
-uniform mat4 uShadowMat[2];
-uniform float uShadowTexel[2];
-uniform int uPCount;
-uniform vec3 uPPos[8];
-uniform vec3 uPColor[8];
-uniform float uPRange[8];
+uniform float uFogDensity;  // per unit, in powers of two
 uniform vec3 uRimColor;
 uniform float uRim;
+#if DIR_LIGHTS > 0
+uniform vec3 uDirToLight[DIR_LIGHTS];
+uniform vec3 uDirColor[DIR_LIGHTS];
+#endif
+#if SHADOWS > 0
+in vec3 vShadow[SHADOWS];
+uniform sampler2DArrayShadow uShadows;
+uniform float uShadowStep;
+#endif
+#if PIXEL_LIGHTS > 0
+uniform vec3 uPPos[PIXEL_LIGHTS];
+uniform vec3 uPColor[PIXEL_LIGHTS];
+uniform float uPInvRange2[PIXEL_LIGHTS];
+#endif
+#if VERTEX_LIGHTS > 0
+in vec3 vVertexLight;
+#endif
+#if PATTERN_TAPS > 0
 uniform sampler2D uPattern;
-uniform int uHasPattern;
 uniform float uPatternScale;
+#endif
 
-const vec2 kDisk[12] = vec2[](
-  vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457), vec2(-0.203, 0.621),
-  vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767), vec2(0.185, -0.893),
-  vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
+vec3 finish(vec3 c);
 
-float atten(float d, float r) {
-  float x = clamp(1.0 - (d * d) / (r * r), 0.0, 1.0);
-  return x * x / (1.0 + 0.2 * d * d);
-}
-
-#if SHADOWS
-// Percentage-closer filtering over a rotated disk: soft edges without banding.
-float shadowAt(int idx, vec3 N, vec3 L) {
-  float texel = uShadowTexel[idx];
-  float slope = clamp(1.0 - dot(N, L), 0.0, 1.0);
-  vec3 offsetPos = vWorld + N * texel * (1.5 + 2.0 * slope);
-  vec4 p = uShadowMat[idx] * vec4(offsetPos, 1.0);
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float angle = 6.2831853 * fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
-  mat2 rot = mat2(cos(angle), sin(angle), -sin(angle), cos(angle));
-  float radius = 2.5;
-  float sum = 0.0;
-  for (int k = 0; k < 12; ++k) {
-    vec2 o = rot * kDisk[k] * radius / float(textureSize(uShadows, 0).x);
-    sum += texture(uShadows, vec4(p.xy + o, float(idx), p.z - 0.0005));
-  }
-  return sum / 12.0;
+#if SHADOWS > 0
+// Percentage-closer filtering: four taps of the hardware's bilinear
+// comparison, a smooth tent over about four texels.
+float shadowAt(int idx) {
+  vec3 p = vShadow[idx];
+  float s = uShadowStep;
+  float l = float(idx);
+  float sum = texture(uShadows, vec4(p.x - s, p.y - s, l, p.z)) + texture(uShadows, vec4(p.x + s, p.y - s, l, p.z)) +
+              texture(uShadows, vec4(p.x - s, p.y + s, l, p.z)) + texture(uShadows, vec4(p.x + s, p.y + s, l, p.z));
+  return p.z >= 1.0 ? 1.0 : sum * 0.25;
 }
 #endif
+
+float pow8(float x) { x *= x; x *= x; return x * x; }
 
 void main() {
   vec3 N = normalize(vNormal);
   if (!gl_FrontFacing) N = -N;
   vec3 toCam = uCamPos - vWorld;
-  float dist = length(toCam);
-  vec3 V = toCam / max(dist, 1e-4);
+  float dist2 = dot(toCam, toCam);
+  float invDist = inversesqrt(max(dist2, 1e-8));
+  float dist = dist2 * invDist;
+  vec3 V = toCam * invDist;
   vec3 base = uColor.rgb * vColor.rgb;
-  if (uHasPattern != 0) base *= texture(uPattern, vUv / uPatternScale).rgb * 1.6;
+#if PATTERN_TAPS == 1
+  base *= texture(uPattern, vUv / uPatternScale).rgb * 1.6;
+#elif PATTERN_TAPS > 1
+  {
+    // Anisotropic filtering in the shader: probes along the long axis of the
+    // pixel's footprint, each filtered for the short axis.
+    vec2 uv = vUv / uPatternScale;
+    vec2 dx = dFdx(uv), dy = dFdy(uv);
+    bool xLong = dot(dx, dx) > dot(dy, dy);
+    vec2 major = xLong ? dx : dy;
+    vec2 minor = xLong ? dy : dx;
+    vec2 g = major * (1.0 / float(PATTERN_TAPS));
+    vec3 t = vec3(0.0);
+    for (int k = 0; k < PATTERN_TAPS; ++k)
+      t += textureGrad(uPattern, uv + major * ((float(k) + 0.5) / float(PATTERN_TAPS) - 0.5), g, minor).rgb;
+    base *= t * (1.6 / float(PATTERN_TAPS));
+  }
+#endif
 
   // Hemisphere ambient: a little more from above.
   vec3 light = uAmbient * (0.55 + 0.45 * N.y);
-  vec3 shine = vec3(0.0);
-  for (int i = 0; i < uDirCount; ++i) {
-    vec3 L = -uDirDir[i];
+  vec3 spec = vec3(0.0);
+#if DIR_LIGHTS > 0
+  for (int i = 0; i < DIR_LIGHTS; ++i) {
+    vec3 L = uDirToLight[i];
     float ndl = max(dot(N, L), 0.0);
-    if (ndl <= 0.0) continue;
-#if SHADOWS
-    float sh = uDirShadow[i] >= 0 ? shadowAt(uDirShadow[i], N, L) : 1.0;
-#else
     float sh = 1.0;
+#if SHADOWS > 0
+    if (i < SHADOWS) sh = shadowAt(i);
 #endif
     light += uDirColor[i] * ndl * sh;
-    vec3 H = normalize(L + V);
-    shine += uDirColor[i] * pow(max(dot(N, H), 0.0), 40.0) * 0.12 * sh;
+    float nh = max(dot(N, normalize(L + V)), 0.0);
+    float s8 = pow8(nh);
+    spec += uDirColor[i] * (s8 * s8 * s8 * s8 * s8) * 0.12 * sh * step(0.0001, ndl);
   }
-  for (int i = 0; i < uPCount; ++i) {
+#endif
+#if PIXEL_LIGHTS > 0
+  for (int i = 0; i < PIXEL_LIGHTS; ++i) {
     vec3 Lv = uPPos[i] - vWorld;
-    float d = length(Lv);
-    vec3 L = Lv / max(d, 1e-4);
-    float a = atten(d, uPRange[i]);
+    float d2 = dot(Lv, Lv);
+    vec3 L = Lv * inversesqrt(max(d2, 1e-8));
+    float x = clamp(1.0 - d2 * uPInvRange2[i], 0.0, 1.0);
+    float a = x * x / (1.0 + 0.2 * d2);
     float ndl = max(dot(N, L), 0.0);
     light += uPColor[i] * a * ndl;
-    vec3 H = normalize(L + V);
-    shine += uPColor[i] * a * pow(max(dot(N, H), 0.0), 24.0) * 0.2 * step(0.0001, ndl);
+    float nh = max(dot(N, normalize(L + V)), 0.0);
+    float s8 = pow8(nh);
+    spec += uPColor[i] * (a * s8 * s8 * s8 * 0.2 * step(0.0001, ndl));
   }
+#endif
+#if VERTEX_LIGHTS > 0
   light += vVertexLight;
-  vec3 c = base * light + shine + uEmissive;
+#endif
+  vec3 c = base * light + spec + uEmissive;
   // Rim: a cold back light along the silhouettes.
   // Only on sides turned from the eye (silhouettes), not on floors seen at a grazing angle.
-  float rim = pow(1.0 - max(dot(N, V), 0.0), 3.0) * (1.0 - abs(N.y));
-  c += uRimColor * rim * uRim * 0.5;
-  float fog = exp(-uFogDensity * dist);
-  c = mix(uFogColor, c, fog);
-  fragColor = vec4(c, uColor.a * vColor.a);
+  float e = 1.0 - max(dot(N, V), 0.0);
+  c += uRimColor * (e * e * e * (1.0 - abs(N.y)) * uRim * 0.5);
+  c = mix(uFogColor, c, exp2(-uFogDensity * dist));
+  fragColor = vec4(finish(c), uColor.a * vColor.a);
 }
 )";
 
@@ -160,35 +217,19 @@ inline const char* kShadowFs = R"(#version 330 core
 void main() {}
 )";
 
-inline const char* kPostVs = R"(#version 330 core
-out vec2 vUv;
+// The background, drawn where no surface is: it gets the same finish.
+inline const char* kSkyVs = R"(#version 330 core
 void main() {
   vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-  vUv = p;
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+  gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
 }
 )";
 
-inline const char* kPostFs = R"(#version 330 core
-in vec2 vUv;
+inline const char* kSkyFs = R"(#version 330 core
 out vec4 fragColor;
-uniform sampler2D uScene;
-uniform float uVignette;
-uniform vec2 uSize;
-vec3 shoulder(vec3 x) {
-  vec3 over = max(x - 0.8, 0.0);
-  return min(x, 0.8) + over / (1.0 + over / 0.2);
-}
-void main() {
-  vec3 c = texture(uScene, vUv).rgb;
-  c = shoulder(c);
-  vec2 q = (vUv - 0.5) * vec2(uSize.x / uSize.y, 1.0);
-  float r = length(q) / length(vec2(0.5 * uSize.x / uSize.y, 0.5));
-  c *= 1.0 - uVignette * smoothstep(0.3, 1.0, r);
-  c = pow(max(c, 0.0), vec3(1.0 / 2.2));
-  float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
-  fragColor = vec4(c + (n - 0.5) / 255.0, 1.0);
-}
+uniform vec3 uBackground;
+vec3 finish(vec3 c);
+void main() { fragColor = vec4(finish(uBackground), 1.0); }
 )";
 
 inline const char* kUiVs = R"(#version 330 core
