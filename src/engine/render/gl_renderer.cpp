@@ -657,6 +657,39 @@ void GlRenderer::render(World& w) {
       }
     }
   }
+  // Every rig skinned once and uploaded once for both passes (writing a
+  // buffer a queued draw still reads makes a software rasterizer wait).
+  struct RigDraw {
+    size_t first = 0, count = 0;
+    Vec3 centre{0.f};
+  };
+  std::vector<RigDraw> rigDraws;
+  if (!rigs.empty()) {
+    m.rigVerts.clear();
+    m.rigIdx.clear();
+    std::vector<SkinnedVertex> verts;
+    std::vector<uint32_t> idx;
+    for (const RigPose& pose : rigs) {
+      skinRig(pose, q.blendWeights, verts, idx);
+      if (verts.empty()) continue;
+      RigDraw d;
+      d.first = m.rigIdx.size();
+      d.count = idx.size();
+      d.centre = pose.joints.empty() ? Vec3(0.f) : Vec3(pose.joints[0][3]);
+      uint32_t base = uint32_t(m.rigVerts.size());
+      for (auto& v : verts) v.color = Vec4(linear(v.color), v.color.a);
+      m.rigVerts.insert(m.rigVerts.end(), verts.begin(), verts.end());
+      for (uint32_t i : idx) m.rigIdx.push_back(base + i);
+      rigDraws.push_back(d);
+    }
+    glBindVertexArray(m.rigVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.rigVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.rigVerts.size() * sizeof(SkinnedVertex)), m.rigVerts.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.rigIdx.size() * sizeof(uint32_t)), m.rigIdx.data(),
+                 GL_STREAM_DRAW);
+    glBindVertexArray(0);
+  }
   // Lights that cast shadows first: the programs shade the first SHADOWS lights with their maps.
   if (cam)
     std::stable_partition(dirLights.begin(), dirLights.end(),
@@ -779,18 +812,10 @@ void GlRenderer::render(World& w) {
           glBindVertexArray(g.vao);
           glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
         }
-        if (!rigs.empty()) {
+        if (!rigDraws.empty()) {
           glBindVertexArray(m.rigVao);
           glUniformMatrix4fv(m.shu("uLightMvp"), 1, GL_FALSE, &lvp[0][0]);
-          for (const RigPose& pose : rigs) {
-            skinRig(pose, q.blendWeights, m.rigVerts, m.rigIdx);
-            glBindBuffer(GL_ARRAY_BUFFER, m.rigVbo);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.rigVerts.size() * sizeof(SkinnedVertex)), m.rigVerts.data(),
-                         GL_STREAM_DRAW);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.rigIdx.size() * sizeof(uint32_t)), m.rigIdx.data(),
-                         GL_STREAM_DRAW);
-            glDrawElements(GL_TRIANGLES, GLsizei(m.rigIdx.size()), GL_UNSIGNED_INT, nullptr);
-          }
+          glDrawElements(GL_TRIANGLES, GLsizei(m.rigIdx.size()), GL_UNSIGNED_INT, nullptr);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
       }
@@ -932,17 +957,12 @@ void GlRenderer::render(World& w) {
     ++m.stats.meshes;
   };
   for (auto i = order.begin(); i != firstClear; ++i) drawItem(*i);
-  if (!rigs.empty()) {
+  if (!rigDraws.empty()) {
     Mat4 id(1.f);
     glm::mat3 nid(1.f);
     Vec3 zero(0.f);
-    glBindVertexArray(m.rigVao);
-    for (const RigPose& pose : rigs) {
-      skinRig(pose, q.blendWeights, m.rigVerts, m.rigIdx);
-      if (m.rigVerts.empty()) continue;
-      for (auto& v : m.rigVerts) v.color = Vec4(linear(v.color), v.color.a);
-      Vec3 centre(pose.joints.empty() ? Vec3(0.f) : Vec3(pose.joints[0][3]));
-      SceneProgram* sp = prepare(centre, 1.f, 0);
+    for (const RigDraw& d : rigDraws) {
+      SceneProgram* sp = prepare(d.centre, 1.f, 0);
       if (!sp) continue;
       Uniforms& u = sp->u;
       glUniformMatrix4fv(u("uModel"), 1, GL_FALSE, &id[0][0]);
@@ -950,12 +970,8 @@ void GlRenderer::render(World& w) {
       glUniform4f(u("uColor"), 1, 1, 1, 1);
       glUniform3fv(u("uEmissive"), 1, &zero[0]);
       glBindVertexArray(m.rigVao);
-      glBindBuffer(GL_ARRAY_BUFFER, m.rigVbo);
-      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.rigVerts.size() * sizeof(SkinnedVertex)), m.rigVerts.data(),
-                   GL_STREAM_DRAW);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.rigIdx.size() * sizeof(uint32_t)), m.rigIdx.data(),
-                   GL_STREAM_DRAW);
-      glDrawElements(GL_TRIANGLES, GLsizei(m.rigIdx.size()), GL_UNSIGNED_INT, nullptr);
+      glDrawElements(GL_TRIANGLES, GLsizei(d.count), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(d.first * sizeof(uint32_t)));
       ++m.stats.rigs;
     }
   }
