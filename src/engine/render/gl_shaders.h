@@ -165,7 +165,7 @@ void main() {
 
   // Hemisphere ambient: a little more from above.
   vec3 light = uAmbient * (0.55 + 0.45 * N.y);
-  vec3 spec = vec3(0.0);
+  vec3 shine = vec3(0.0);
 #if DIR_LIGHTS > 0
   for (int i = 0; i < DIR_LIGHTS; ++i) {
     vec3 L = uDirToLight[i];
@@ -177,7 +177,7 @@ void main() {
     light += uDirColor[i] * ndl * sh;
     float nh = max(dot(N, normalize(L + V)), 0.0);
     float s8 = pow8(nh);
-    spec += uDirColor[i] * (s8 * s8 * s8 * s8 * s8) * 0.12 * sh * step(0.0001, ndl);
+    shine += uDirColor[i] * (s8 * s8 * s8 * s8 * s8) * 0.12 * sh * step(0.0001, ndl);
   }
 #endif
 #if PIXEL_LIGHTS > 0
@@ -191,13 +191,13 @@ void main() {
     light += uPColor[i] * a * ndl;
     float nh = max(dot(N, normalize(L + V)), 0.0);
     float s8 = pow8(nh);
-    spec += uPColor[i] * (a * s8 * s8 * s8 * 0.2 * step(0.0001, ndl));
+    shine += uPColor[i] * (a * s8 * s8 * s8 * 0.2 * step(0.0001, ndl));
   }
 #endif
 #if VERTEX_LIGHTS > 0
   light += vVertexLight;
 #endif
-  vec3 c = base * light + spec + uEmissive;
+  vec3 c = base * light + shine + uEmissive;
   // Rim: a cold back light along the silhouettes.
   // Only on sides turned from the eye (silhouettes), not on floors seen at a grazing angle.
   float e = 1.0 - max(dot(N, V), 0.0);
