@@ -267,6 +267,51 @@ TEST(PursuersDog, StopMarkerOnlyAMissClears) {
   EXPECT_TRUE(d.dog->child("schora")->activeSelf());
 }
 
+// The bite ray reaches 1.3 ahead and no further.
+class PursuersDogBiteRay : public ::testing::TestWithParam<std::pair<float, bool>> {};
+
+TEST_P(PursuersDogBiteRay, SeesThePlayerOnlyWithinItsLength) {
+  auto [surface, bites] = GetParam();
+  Jogador::vivo = true;
+  // The capsule's side is 0.3 from the player's origin.
+  DogWorld d = makeDog(DogSetup().turned({0, -90, 0}).player({-(surface + 0.3f), 0, 0}));
+  ASSERT_TRUE(raysWork(*d.w)) << "the physics world answers ray casts";
+  steps(*d.w, 1);
+  EXPECT_EQ(d.ia->ataque, bites);
+  EXPECT_EQ(d.ia->passivo, !bites);
+}
+
+INSTANTIATE_TEST_SUITE_P(Length, PursuersDogBiteRay,
+                         ::testing::Values(std::pair{1.25f, true}, std::pair{1.35f, false}));
+
+// The stop-marker ray is as long as `distancia`.
+struct StopRayCase {
+  float distancia;
+  float face;  // distance from the dog to the marker's near face
+  bool stops;
+};
+
+class PursuersDogStopRay : public ::testing::TestWithParam<StopRayCase> {};
+
+TEST_P(PursuersDogStopRay, ReachesDistancia) {
+  const StopRayCase& c = GetParam();
+  Jogador::vivo = true;
+  // The marker is 0.2 thick; the player waits far behind it, out of the rays.
+  DogWorld d = makeDog(DogSetup()
+                           .turned({0, -90, 0})
+                           .player({-20, 0, 0})
+                           .with("\"distancia\": " + num(c.distancia) + ",")
+                           .plus(taggedBox("Marca", "para", {-(c.face + 0.1f), 0, 0}) + ","));
+  ASSERT_TRUE(raysWork(*d.w)) << "the physics world answers ray casts";
+  steps(*d.w, 1);
+  EXPECT_EQ(d.ia->para, c.stops);
+  EXPECT_EQ(d.dog->child("schora")->activeSelf(), c.stops);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distancia, PursuersDogStopRay,
+                         ::testing::Values(StopRayCase{2.f, 1.95f, true}, StopRayCase{2.f, 2.05f, false},
+                                           StopRayCase{4.5f, 4.4f, true}, StopRayCase{4.5f, 4.6f, false}));
+
 TEST(PursuersDog, BitesThePlayerInFrontAndKillsHalfASecondLater) {
   Jogador::vivo = true;
   // The player's capsule starts 1.25 ahead, inside the bite ray.

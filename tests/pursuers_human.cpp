@@ -350,6 +350,31 @@ TEST(PursuersHuman, StopMarkerHaltsTheChaseSilently) {
   for (const char* n : {"scorre", "sataque", "scabeca"}) EXPECT_FALSE(h.soundOn(n)) << n;
 }
 
+// The stop-marker ray is as long as `distancia`.
+struct StopRayCase {
+  float distancia;
+  float face;  // distance from him to the marker's near face
+  bool stops;
+};
+
+class PursuersHumanStopRay : public ::testing::TestWithParam<StopRayCase> {};
+
+TEST_P(PursuersHumanStopRay, ReachesDistancia) {
+  const StopRayCase& c = GetParam();
+  Jogador::vivo = true;
+  // The marker is 0.2 thick and stands ahead of him (he faces +x).
+  HumanWorld h = makeHuman(HumanSetup()
+                               .with("\"distancia\": " + num(c.distancia) + ",")
+                               .plus(taggedBox("Marca", "para", {c.face + 0.1f, 0, 0}) + ","));
+  ASSERT_TRUE(raysWork(*h.w)) << "the physics world answers ray casts";
+  steps(*h.w, 1);
+  EXPECT_EQ(h.ia->para, c.stops);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distancia, PursuersHumanStopRay,
+                         ::testing::Values(StopRayCase{2.f, 1.95f, true}, StopRayCase{2.f, 2.05f, false},
+                                           StopRayCase{4.5f, 4.4f, true}, StopRayCase{4.5f, 4.6f, false}));
+
 TEST(PursuersHuman, WalkingIgnoresTheStopMarker) {
   Jogador::vivo = true;
   HumanWorld h = makeHuman(

@@ -1,6 +1,8 @@
 // The pursuer prefabs as level designers get them, and the sandbox area.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "game/pursuers/ia_cachorro.h"
 #include "game/pursuers/ia_humano.h"
 #include "pursuers_fixture.h"
@@ -85,6 +87,91 @@ TEST(PursuersPrefabs, StopMarkerIsATriggerTaggedPara) {
   te::BoxCollider* box = m->get<te::BoxCollider>();
   ASSERT_TRUE(box);
   EXPECT_TRUE(box->isTrigger);
+}
+
+// A fresh component holds the designers' defaults; every field is read from
+// scene data under its own name into its own member.
+TEST(PursuersPrefabs, FieldsDefaultsAndNames) {
+  auto w = testutil::makeWorld();
+  testutil::loadText(*w, scene(R"({"name": "Fresh", "components": [{"type": "IaCachorro"}, {"type": "IaHumano"}]},
+    {"name": "D", "components": [{"type": "IaCachorro", "jogador": "@O1", "dist": 1.5, "passivo": false,
+      "rotacao": 2.5, "vel": 3.5, "mindist": 6.5, "distpega": 0.25, "deitado": true, "ativa": "@O2",
+      "fwd": [1, 2, 3], "hit": null, "distancia": 7.5, "para": true, "scorre": "@O3", "sataque": "@O4",
+      "scabeca": "@O5", "scheira": "@O6", "schora": "@O7", "ataque": true, "tataque": 0.75,
+      "posacerto": "@O8", "filho": "@O9"}]},
+    {"name": "H", "components": [{"type": "IaHumano", "jogador": "@O1", "dist": 1.5, "passivo": false,
+      "rotacao": 2.5, "vel": 3.5, "mindist": 6.5, "distpega": 0.25, "deitado": true, "ativa": "@O2",
+      "fwd": [1, 2, 3], "hit": null, "distancia": 7.5, "para": true, "scorre": "@O3", "sataque": "@O4",
+      "scabeca": "@O5", "ataque": true, "tataque": 0.75, "posacerto": "@O8", "filho": "@O9",
+      "segue": "@O6", "transitavel": true, "pegavel": true}]},
+    {"name": "O1"}, {"name": "O2"}, {"name": "O3"}, {"name": "O4"}, {"name": "O5"},
+    {"name": "O6"}, {"name": "O7"}, {"name": "O8"}, {"name": "O9"})"));
+  auto o = [&](const char* n) { return w->find(n); };
+
+  const IaCachorro* fd = o("Fresh")->get<IaCachorro>();
+  const IaHumano* fh = o("Fresh")->get<IaHumano>();
+  ASSERT_TRUE(fd && fh);
+  for (auto [dist, passivo, rotacao, vel, mindist, distpega, deitado, distancia, para, ataque, tataque] :
+       {std::tuple{fd->dist, fd->passivo, fd->rotacao, fd->vel, fd->mindist, fd->distpega, fd->deitado,
+                   fd->distancia, fd->para, fd->ataque, fd->tataque},
+        std::tuple{fh->dist, fh->passivo, fh->rotacao, fh->vel, fh->mindist, fh->distpega, fh->deitado,
+                   fh->distancia, fh->para, fh->ataque, fh->tataque}}) {
+    EXPECT_EQ(dist, 3.f);
+    EXPECT_TRUE(passivo);
+    EXPECT_EQ(rotacao, 5.f);
+    EXPECT_EQ(vel, 4.5f);
+    EXPECT_EQ(mindist, 4.f);
+    EXPECT_EQ(distpega, 0.5f);
+    EXPECT_FALSE(deitado);
+    EXPECT_EQ(distancia, 4.5f);
+    EXPECT_FALSE(para);
+    EXPECT_FALSE(ataque);
+    EXPECT_EQ(tataque, 0.f);
+  }
+  EXPECT_FALSE(fh->transitavel);
+  EXPECT_FALSE(fh->pegavel);
+  EXPECT_FALSE(fd->hit.has_value());
+
+  const IaCachorro* d = o("D")->get<IaCachorro>();
+  const IaHumano* h = o("H")->get<IaHumano>();
+  ASSERT_TRUE(d && h);
+  for (auto [dist, passivo, rotacao, vel, mindist, distpega, deitado, distancia, para, ataque, tataque, fwd] :
+       {std::tuple{d->dist, d->passivo, d->rotacao, d->vel, d->mindist, d->distpega, d->deitado, d->distancia,
+                   d->para, d->ataque, d->tataque, d->fwd},
+        std::tuple{h->dist, h->passivo, h->rotacao, h->vel, h->mindist, h->distpega, h->deitado, h->distancia,
+                   h->para, h->ataque, h->tataque, h->fwd}}) {
+    EXPECT_EQ(dist, 1.5f);
+    EXPECT_FALSE(passivo);
+    EXPECT_EQ(rotacao, 2.5f);
+    EXPECT_EQ(vel, 3.5f);
+    EXPECT_EQ(mindist, 6.5f);
+    EXPECT_EQ(distpega, 0.25f);
+    EXPECT_TRUE(deitado);
+    EXPECT_EQ(distancia, 7.5f);
+    EXPECT_TRUE(para);
+    EXPECT_TRUE(ataque);
+    EXPECT_EQ(tataque, 0.75f);
+    EXPECT_EQ(fwd, te::Vec3(1, 2, 3));
+  }
+  EXPECT_EQ(d->jogador, o("O1"));
+  EXPECT_EQ(d->ativa, o("O2"));
+  EXPECT_EQ(d->scorre, o("O3"));
+  EXPECT_EQ(d->sataque, o("O4"));
+  EXPECT_EQ(d->scabeca, o("O5"));
+  EXPECT_EQ(d->scheira, o("O6"));
+  EXPECT_EQ(d->schora, o("O7"));
+  EXPECT_EQ(d->posacerto, o("O8"));
+  EXPECT_EQ(d->filho, o("O9"));
+  EXPECT_EQ(h->jogador, o("O1"));
+  EXPECT_EQ(h->ativa, o("O2"));
+  EXPECT_EQ(h->scorre, o("O3"));
+  EXPECT_EQ(h->sataque, o("O4"));
+  EXPECT_EQ(h->scabeca, o("O5"));
+  EXPECT_EQ(h->segue, o("O6"));
+  EXPECT_EQ(h->posacerto, o("O8"));
+  EXPECT_EQ(h->filho, o("O9"));
+  EXPECT_TRUE(h->transitavel);
+  EXPECT_TRUE(h->pegavel);
 }
 
 TEST(PursuersPrefabs, HitIsRunTimeStateOnly) {
