@@ -3,6 +3,7 @@
 // gravity again afterwards.
 #include <gtest/gtest.h>
 
+#include "game/objects/pega_caixa.h"
 #include "player_fixture.h"
 
 using namespace tressidor;
@@ -118,4 +119,28 @@ TEST(PlayerLedge, ClimbingIsKinematicWithoutGravityThenDynamicAgain) {
   EXPECT_FALSE(p.sound("ssobe"));
   p.seconds(1.5f);
   EXPECT_NEAR(p.root->position().y, 0.1f, 0.01f);
+}
+
+TEST(PlayerGrab, ThePickUpClipPlaysInTheFirstHalfSecondOfEachGrab) {
+  playertest::Direct p;
+  Jogador::contador = 1;
+  Jogador::furtivo = true;
+  PegaCaixa::pega = true;
+  p.frameUpdate();
+  EXPECT_TRUE(p.jog->animcaixa);
+  EXPECT_TRUE(p.playing("Pega_Caixa"));
+  EXPECT_EQ(p.anim->speed("Correndo_Caixa"), 0.75f);
+  EXPECT_FALSE(Jogador::furtivo);
+  for (int i = 0; i < 40; ++i) p.frameUpdate();
+  EXPECT_FALSE(p.jog->animcaixa) << "held past 0.5 s";
+  p.anim->crossFade("Parado", 0);
+  p.anim->advance(0.01f);
+  p.frameUpdate();
+  EXPECT_FALSE(p.playing("Pega_Caixa")) << "not replayed while held";
+  PegaCaixa::pega = false;
+  p.frameUpdate();
+  EXPECT_EQ(Jogador::tanimcaixa, 0.f);
+  PegaCaixa::pega = true;
+  p.frameUpdate();
+  EXPECT_TRUE(p.playing("Pega_Caixa")) << "a new grab replays it";
 }

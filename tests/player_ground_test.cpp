@@ -408,3 +408,33 @@ TEST(PlayerWalls, NothingInReachGrantsMovementAndEndsPushing) {
   EXPECT_EQ(cm->fwd, te::Vec3(1, 0, 0));
   EXPECT_EQ(cm->fwe, te::Vec3(-1, 0, 0));
 }
+
+TEST(PlayerLanding, LandingSoundBySurfaceAndLadder) {
+  REQUIRE_PHYSICS();
+  struct Case {
+    const char* name;
+    const char* ground;
+    bool naescada;
+    float air;
+    const char* sound;  // nullptr: none of the four
+  };
+  const Case cases[] = {
+      {"light on earth", "chao", false, 0.5f, "scolide"},
+      {"light on concrete", "chaoconcreto", false, 0.5f, "scolideconcreto"},
+      {"light off a ladder", "chao", true, 0.5f, nullptr},
+      {"hard on earth", "chao", false, 1.3f, "scolide2"},
+      {"hard on concrete", "chaoconcreto", false, 1.3f, "scolide2concreto"},
+      {"hard off a ladder", "chaoconcreto", true, 1.3f, "scolide2concreto"},
+  };
+  for (const Case& c : cases) {
+    te::resetSharedState();
+    playertest::Direct p(playertest::groundScene(c.ground));
+    Jogador::contador = 1;
+    Jogador::tnochao = c.air;
+    Jogador::naescada = c.naescada;
+    p.frameUpdate();
+    EXPECT_TRUE(Jogador::animaqueda) << c.name;
+    for (const char* s : {"scolide", "scolideconcreto", "scolide2", "scolide2concreto"})
+      EXPECT_EQ(p.sound(s), c.sound && std::string(s) == c.sound) << c.name << ": " << s;
+  }
+}

@@ -238,3 +238,57 @@ TEST(PlayerStep, HandlersStartTheirActions) {
   EXPECT_TRUE(p.jog->puxacorda);
   EXPECT_FALSE(Jogador::parado);
 }
+
+TEST(PlayerIdle, StandingStillClipTable) {
+  struct Case {
+    const char* name;
+    bool furtivo, pega, levantar;
+    float tparado;      // before the frame
+    const char* clip;   // requested, or nullptr
+    bool replaces;      // the running clip starts fading out
+  };
+  const Case cases[] = {
+      {"sneaking", true, true, false, 1, "Furtivo_Parado", true},
+      {"carrying", false, true, false, 1, "Parado_Caixa", true},
+      {"after 0.2 s", false, false, false, 0.2f, "Parado", true},
+      {"first 0.2 s", false, false, false, 0.1f, "Parado", false},
+      {"standing up", false, false, true, 1, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    te::resetSharedState();
+    Direct p;
+    Jogador::contador = 1;
+    Jogador::parado = true;
+    Jogador::furtivo = c.furtivo;
+    PegaCaixa::pega = c.pega;
+    Jogador::tanimcaixa = 1;  // past the grab clip
+    Jogador::levantar = c.levantar;
+    p.jog->tparado = c.tparado;
+    p.jog->taperta = 3;
+    p.anim->crossFade("Correndo", 0);
+    p.anim->advance(0.01f);
+    p.frameUpdate();
+    p.anim->advance(0.1f);
+    if (c.clip) {
+      EXPECT_TRUE(p.playing(c.clip)) << c.name;
+    }
+    EXPECT_EQ(p.anim->weight("Correndo") < 1, c.replaces) << c.name;
+    EXPECT_FLOAT_EQ(p.jog->tparado, c.levantar ? 0.f : c.tparado + 1.0f / 60) << c.name;
+    EXPECT_EQ(p.jog->taperta, c.levantar ? 3.f : 0.f) << c.name;
+  }
+}
+
+TEST(PlayerIdle, TheModelTurnsTowardTheLookTargetExceptInAHardLanding) {
+  for (int hard = 0; hard < 2; ++hard) {
+    te::resetSharedState();
+    Direct p;
+    Jogador::contador = 1;
+    p.jog->boneco->setRotation(te::Quat(1, 0, 0, 0));
+    te::Vec3 o = p.jog->olhar->localPosition();
+    p.jog->olhar->setLocalPosition(te::Vec3(-2, o.y, o.z));
+    if (hard) p.anim->crossFade("Colide_Longo");
+    p.frameUpdate();
+    const te::Quat q = p.jog->boneco->rotation();
+    EXPECT_EQ(q == te::Quat(1, 0, 0, 0), hard == 1) << hard;
+  }
+}
