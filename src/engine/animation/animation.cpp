@@ -492,15 +492,6 @@ bool parseKeyList(const JsonValue& v, const std::string& what, const std::string
   return true;
 }
 
-bool readVec3(const JsonValue& v, Vec3& out) {
-  if (!v.isArray() || v.items.size() != 3) return false;
-  for (int i = 0; i < 3; ++i) {
-    if (!v.items[size_t(i)].isNumber()) return false;
-    out[i] = float(v.items[size_t(i)].number);
-  }
-  return true;
-}
-
 }  // namespace
 
 struct Animator::Impl {

@@ -149,41 +149,6 @@ namespace {
 
 std::string at(const std::string& file, int line) { return file + ":" + std::to_string(line) + ": "; }
 
-bool readVec3(const JsonValue& v, Vec3& out) {
-  if (!v.isArray() || v.items.size() != 3) return false;
-  for (int i = 0; i < 3; ++i) {
-    if (!v.items[size_t(i)].isNumber()) return false;
-    out[i] = float(v.items[size_t(i)].number);
-  }
-  return true;
-}
-
-bool readColor(const JsonValue& v, Vec4& out) {
-  if (v.isString() && v.string.size() == 7 && v.string[0] == '#') {
-    char* end = nullptr;
-    unsigned long rgb = std::strtoul(v.string.c_str() + 1, &end, 16);
-    if (*end != '\0') return false;
-    out = Vec4(float((rgb >> 16) & 255) / 255.f, float((rgb >> 8) & 255) / 255.f, float(rgb & 255) / 255.f, 1.f);
-    return true;
-  }
-  if (!v.isArray() || (v.items.size() != 3 && v.items.size() != 4)) return false;
-  out = Vec4(1.f);
-  for (size_t i = 0; i < v.items.size(); ++i) {
-    if (!v.items[i].isNumber()) return false;
-    out[int(i)] = float(v.items[i].number);
-  }
-  return true;
-}
-
-bool plainName(const std::string& n) {
-  if (n.empty() || n.size() > 64) return false;
-  for (char c : n) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 bool jointFields(const JsonValue& e, RigJoint& j, const std::string& file, std::string& error) {
   for (const auto& [k, v] : e.members) {
     std::string where = at(file, v.line) + "joint '" + j.name + "': ";
@@ -442,7 +407,7 @@ bool readDoc(const std::string& path, JsonValue& doc, std::string& error) {
 std::shared_ptr<const Rig> loadRigChain(const std::string& name, std::string& error, int depth) {
   Cache& c = cache();
   if (auto it = c.rigs.find(name); it != c.rigs.end()) return it->second;
-  if (!plainName(name)) return error = "a rig name is a plain name such as \"humanoid\", not '" + name + "'", nullptr;
+  if (!isPlainAssetName(name)) return error = "a rig name is a plain name such as \"humanoid\", not '" + name + "'", nullptr;
   if (depth > 8) return error = "rig '" + name + "': rigs extend each other too deeply", nullptr;
   std::string path = assetRoot() + "/clips/" + name + ".rig.json";
   JsonValue doc;
@@ -471,7 +436,7 @@ std::shared_ptr<const Rig> loadRig(const std::string& name, std::string& error) 
 std::shared_ptr<const ClipLibrary> loadClipLibrary(const std::string& name, std::string& error) {
   Cache& c = cache();
   if (auto it = c.libraries.find(name); it != c.libraries.end()) return it->second;
-  if (!plainName(name)) return error = "a clip library name is a plain name such as \"player\", not '" + name + "'", nullptr;
+  if (!isPlainAssetName(name)) return error = "a clip library name is a plain name such as \"player\", not '" + name + "'", nullptr;
   std::string path = assetRoot() + "/clips/" + name + ".clips.json";
   JsonValue doc;
   std::string readError;

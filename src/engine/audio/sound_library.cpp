@@ -16,14 +16,7 @@ SoundLibrary::SoundLibrary(std::string folder) : folder_(std::move(folder)) {}
 
 std::string SoundLibrary::folder() const { return folder_.empty() ? assetRoot() + "/sounds" : folder_; }
 
-bool SoundLibrary::plainClipName(const std::string& n) {
-  if (n.empty() || n.size() > 64) return false;
-  for (char c : n) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
+bool SoundLibrary::plainClipName(const std::string& n) { return isPlainAssetName(n); }
 
 SoundLibrary::Entry& SoundLibrary::entry(const std::string& name) {
   std::string dir = folder();

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/scene/loader.h"
+
 namespace te {
 
 SceneManager::SceneManager() : buildOrder_{"Intro", "1", "2", "3", "Creditos"} {}
@@ -23,15 +25,6 @@ void SceneManager::registerText(const std::string& name, const std::string& text
 
 void SceneManager::clearRegistrations() { registered_.clear(); }
 
-static bool plainSceneName(std::string_view name) {
-  if (name.empty() || name.size() > 64) return false;
-  for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 bool SceneManager::resolve(std::string_view name, SceneSource& out) const {
   auto it = registered_.find(name);
   if (it != registered_.end()) {
@@ -39,7 +32,7 @@ bool SceneManager::resolve(std::string_view name, SceneSource& out) const {
     return true;
   }
   // Scene names never become paths outside the scene folder.
-  if (!plainSceneName(name) || folder_.empty()) return false;
+  if (!isPlainAssetName(name) || folder_.empty()) return false;
   std::string path = folder_ + "/" + std::string(name) + ".json";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;

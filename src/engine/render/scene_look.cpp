@@ -9,24 +9,6 @@ namespace te {
 
 namespace {
 
-bool readColor(const JsonValue& v, Vec4& out) {
-  if (v.isString() && v.string.size() == 7 && v.string[0] == '#') {
-    char* end = nullptr;
-    unsigned long rgb = std::strtoul(v.string.c_str() + 1, &end, 16);
-    if (*end != '\0') return false;
-    out = Vec4(float((rgb >> 16) & 255) / 255.f, float((rgb >> 8) & 255) / 255.f, float(rgb & 255) / 255.f, 1.f);
-    return true;
-  }
-  if (!v.isArray() || (v.items.size() != 3 && v.items.size() != 4)) return false;
-  Vec4 c(0, 0, 0, 1);
-  for (size_t i = 0; i < v.items.size(); ++i) {
-    if (!v.items[i].isNumber()) return false;
-    c[int(i)] = float(v.items[i].number);
-  }
-  out = c;
-  return true;
-}
-
 bool readUnit(const JsonValue& v, float& out, float hi) {
   if (!v.isNumber() || !std::isfinite(v.number) || v.number < 0 || v.number > hi) return false;
   out = float(v.number);

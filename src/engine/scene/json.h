@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/math.h"
+
 namespace te {
 
 struct JsonMember;
@@ -50,6 +52,12 @@ struct JsonError {
 // Parses `text`. On failure returns false and fills `error`.
 // Nesting deeper than 200 levels is refused rather than risking the stack.
 bool parseJson(std::string_view text, JsonValue& out, JsonError& error);
+
+// Reads [x, y, z]; false (leaving `out` alone) for anything else.
+bool readVec3(const JsonValue& v, Vec3& out);
+// Reads a colour: "#rrggbb", [r, g, b] or [r, g, b, a] (alpha 1 when left out);
+// false (leaving `out` alone) for anything else.
+bool readColor(const JsonValue& v, Vec4& out);
 
 // Writes a string as a JSON string literal (with quotes).
 std::string jsonQuote(std::string_view s);

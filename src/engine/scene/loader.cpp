@@ -29,6 +29,15 @@ std::string& assetRootStorage() {
 const std::string& assetRoot() { return assetRootStorage(); }
 void setAssetRoot(std::string root) { assetRootStorage() = std::move(root); }
 
+bool isPlainAssetName(std::string_view n, size_t maxLength) {
+  if (n.empty() || n.size() > maxLength) return false;
+  for (char c : n) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 bool readTextFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -77,15 +86,6 @@ struct PendingParent {
   Scope* scope;
   Place place;
 };
-
-bool plainName(const std::string& n) {
-  if (n.empty() || n.size() > 128) return false;
-  for (char c : n) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
 
 class Builder {
  public:
@@ -254,7 +254,7 @@ class Builder {
   }
 
   bool loadPrefab(const std::string& name, const Place& at, const JsonValue*& doc, std::string& path) {
-    if (!plainName(name)) return fail(at, "\"prefab\" must be a plain name such as \"Player\"");
+    if (!isPlainAssetName(name, 128)) return fail(at, "\"prefab\" must be a plain name such as \"Player\"");
     path = assetRoot() + "/prefabs/" + name + ".json";
     auto it = prefabCache_.find(path);
     if (it == prefabCache_.end()) {
@@ -391,26 +391,10 @@ class Builder {
         *static_cast<Vec2*>(p) = Vec2(f2[0], f2[1]);
         return true;
       }
-      case FieldKind::Vec3: {
-        float f3[3];
-        if (!vecN(v, 3, f3)) return wrong();
-        *static_cast<Vec3*>(p) = Vec3(f3[0], f3[1], f3[2]);
-        return true;
-      }
-      case FieldKind::Vec4: {
-        float f4[4] = {0, 0, 0, 1};
-        if (v.isString() && v.string.size() == 7 && v.string[0] == '#') {
-          char* end = nullptr;
-          unsigned long rgb = std::strtoul(v.string.c_str() + 1, &end, 16);
-          if (*end != '\0') return wrong();
-          *static_cast<Vec4*>(p) = Vec4(float((rgb >> 16) & 255) / 255.f, float((rgb >> 8) & 255) / 255.f,
-                                        float(rgb & 255) / 255.f, 1.f);
-          return true;
-        }
-        if (!(vecN(v, 4, f4) || vecN(v, 3, f4))) return wrong();
-        *static_cast<Vec4*>(p) = Vec4(f4[0], f4[1], f4[2], f4[3]);
-        return true;
-      }
+      case FieldKind::Vec3:
+        return readVec3(v, *static_cast<Vec3*>(p)) || wrong();
+      case FieldKind::Vec4:
+        return readColor(v, *static_cast<Vec4*>(p)) || wrong();
       case FieldKind::String:
         if (!v.isString()) return wrong();
         *static_cast<std::string*>(p) = v.string;
