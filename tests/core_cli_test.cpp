@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/scene/json.h"
+#include "support.h"
 
 namespace fs = std::filesystem;
 
@@ -22,9 +23,7 @@ struct Outcome {
 class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("tressidor-cli-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
+    dir = testutil::scratchDir(std::string("cli_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   void TearDown() override { fs::remove_all(dir); }
 

@@ -12,16 +12,9 @@
 #include <string>
 
 #include "app/session.h"
+#include "support.h"
 
 namespace testutil {
-
-// An empty temporary folder for one test's files (`name` keeps tests apart).
-inline std::filesystem::path scratchDir(const std::string& name) {
-  auto d = std::filesystem::temp_directory_path() / ("tressidor_" + name + "_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(d);
-  std::filesystem::create_directories(d);
-  return d;
-}
 
 class ScenarioRun {
  public:

@@ -1,6 +1,9 @@
 #pragma once
 // Small fixtures shared by the tests.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -12,6 +15,14 @@
 #include "engine/scene/registry.h"
 
 namespace testutil {
+
+// An empty temporary folder for one test's files (`name` keeps tests apart).
+inline std::filesystem::path scratchDir(const std::string& name) {
+  auto d = std::filesystem::temp_directory_path() / ("tressidor_" + name + "_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(d);
+  std::filesystem::create_directories(d);
+  return d;
+}
 
 // A world with the physics and animation systems, no window.
 inline std::unique_ptr<te::World> makeWorld() {
