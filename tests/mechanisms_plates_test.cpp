@@ -215,7 +215,8 @@ TEST_F(Pair, OnePlateAloneSinksButTheGateKeepsClosing) {
 
 TEST_F(Pair, TheSecondPlateProbesFromItsOwnPointsAlongTheFirstPlatesUp) {
   plate2.setRotation(te::eulerDegrees(te::Vec3(0, 0, 180)));  // its own up points down
-  block("caixa", te::Vec3(3.45f, 0.3f, 0), "caixa", te::Vec3(0.2f));  // over add4 only
+  te::Vec3 over = a.add4->position();  // turned with its plate: now at x 2.55
+  block("caixa", over + te::Vec3(0, 0.3f, 0), "caixa", te::Vec3(0.2f));
   tick(a, 0.02f);
   EXPECT_TRUE(a.ok2);
 }

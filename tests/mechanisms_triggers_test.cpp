@@ -114,6 +114,7 @@ TEST(SurvivorReload, AReloadedSceneDoesNotDoubleTheObjectThatLivesOn) {
   const std::string scene = R"({"objects": [
     {"name": "Sempre", "components": [{"type": "AtivaAlgo1", "fps": true, "objaudio": "@Sempre/audio"}],
      "children": [{"name": "audio"}]},
+    {"name": "Anuncios", "components": [{"type": "AtivaAlgo1", "mais": true}]},
     {"name": "Chao"}]})";
   testutil::loadText(*m.w, scene, "Cena");
   testutil::run(*m.w, 2);
@@ -123,10 +124,18 @@ TEST(SurvivorReload, AReloadedSceneDoesNotDoubleTheObjectThatLivesOn) {
     testutil::loadText(*m.w, scene, "Cena");
     testutil::run(*m.w, 2);
   }
-  int copies = 0;
-  for (auto& o : m.w->objects()) copies += o->name == "Sempre";
+  int copies = 0, others = 0;
+  for (auto& o : m.w->objects()) {
+    copies += o->name == "Sempre";
+    others += o->name == "Anuncios";
+  }
   EXPECT_EQ(copies, 1);
+  EXPECT_EQ(others, 1);  // another survivor of another name is no copy
   EXPECT_EQ(m.w->find("Sempre"), first);
+  // A scene with one of its own keeps it.
+  testutil::loadText(*m.w, R"({"objects": [{"name": "Novo", "components": [{"type": "AtivaAlgo1"}]}]})", "Outra");
+  testutil::run(*m.w, 2);
+  EXPECT_NE(m.w->find("Novo"), nullptr);
   // The one that lives on still hears every load.
   testutil::loadText(*m.w, scene, "Intro");
   m.w->find("Sempre")->get<AtivaAlgo1>()->onLevelLoaded(0);
