@@ -1,6 +1,7 @@
 #include "engine/scene/loader.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "engine/core/numbers.h"
 #include "engine/scene/registry.h"
 
 #ifndef TRESSIDOR_ASSETS
@@ -164,28 +166,49 @@ class Builder {
 
   static bool vecN(const JsonValue& v, int n, float* out) {
     if (!v.isArray() || int(v.items.size()) != n) return false;
-    for (int i = 0; i < n; ++i) {
-      if (!v.items[i].isNumber()) return false;
-      out[i] = float(v.items[i].number);
-    }
+    for (int i = 0; i < n; ++i)
+      if (!readFloat(v.items[i], out[i])) return false;
+    return true;
+  }
+
+  // A number that no 32-bit float holds is refused wherever it stands, with
+  // the line of the number itself.
+  bool floatRange(const JsonValue& v, Place at) {
+    const JsonValue* bad = findBeyondFloat(v);
+    if (!bad) return true;
+    at.line = bad->line;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%g", bad->number);
+    return fail(at, std::string(buf) + " is beyond the range of a 32-bit float");
+  }
+
+  // A transform value is refused beyond the scene limit.
+  bool withinLimit(const float* f, int n, const std::string& key, const Place& at) {
+    for (int i = 0; i < n; ++i)
+      if (std::fabs(f[i]) > kSceneLimit)
+        return fail(at, "\"" + key + "\" beyond +-" + std::to_string(int(kSceneLimit)));
     return true;
   }
 
   bool transformKey(Object* o, const std::string& k, const JsonValue& v, const Place& at) {
     float f[3];
+    if ((k == "position" || k == "rotation" || k == "scale") && !floatRange(v, at)) return false;
     if (k == "position") {
       if (!vecN(v, 3, f)) return fail(at, "\"position\" must be [x, y, z]");
+      if (!withinLimit(f, 3, k, at)) return false;
       o->setLocalPosition(Vec3(f[0], f[1], f[2]));
     } else if (k == "rotation") {
       if (!vecN(v, 3, f)) return fail(at, "\"rotation\" must be [x, y, z] in degrees");
+      if (!withinLimit(f, 3, k, at)) return false;
       o->setLocalRotation(eulerDegrees(Vec3(f[0], f[1], f[2])));
     } else if (k == "scale") {
-      if (v.isNumber()) {
-        o->setLocalScale(Vec3(float(v.number)));
-      } else {
-        if (!vecN(v, 3, f)) return fail(at, "\"scale\" must be [x, y, z] or a number");
-        o->setLocalScale(Vec3(f[0], f[1], f[2]));
+      if (readFloat(v, f[0])) {
+        f[1] = f[2] = f[0];
+      } else if (!vecN(v, 3, f)) {
+        return fail(at, "\"scale\" must be [x, y, z] or a number");
       }
+      if (!withinLimit(f, 3, k, at)) return false;
+      o->setLocalScale(Vec3(f[0], f[1], f[2]));
     } else if (k == "tag") {
       if (!v.isString()) return fail(at, "\"tag\" must be a string");
       o->tag = v.string;
@@ -364,6 +387,7 @@ class Builder {
       }
       const FieldInfo* f = info->field(k);
       if (!f) return fail(fat, "unknown field");
+      if (!floatRange(v, fat)) return false;
       if (!assign(*comp, *f, v, scope, fat)) return false;
     }
     return true;
@@ -382,9 +406,7 @@ class Builder {
         *static_cast<int32_t*>(p) = int32_t(v.number);
         return true;
       case FieldKind::Float:
-        if (!v.isNumber()) return wrong();
-        *static_cast<float*>(p) = float(v.number);
-        return true;
+        return readFloat(v, *static_cast<float*>(p)) || wrong();
       case FieldKind::Vec2: {
         float f2[2];
         if (!vecN(v, 2, f2)) return wrong();
@@ -433,6 +455,21 @@ class Builder {
       for (Object* q = p; q; q = q->parent())
         if (q == pp.object) return fail(pp.place, "\"parent\" would put the object inside itself");
       pp.object->setParent(p, false);
+    }
+    // Scales multiply down a hierarchy and positions add up: each value may be
+    // sane and the world pose still absurd or infinite.
+    for (auto& o : objects_) {
+      Vec3 p = o->position(), sc = o->lossyScale();
+      for (int i = 0; i < 3; ++i) {
+        if (std::isfinite(p[i]) && std::fabs(p[i]) <= kSceneLimit && std::isfinite(sc[i]) &&
+            std::fabs(sc[i]) <= kSceneLimit)
+          continue;
+        Place at = origin_[o.get()];
+        at.object = o->name;
+        return fail(at, std::string("with its parents' placement the object's world ") +
+                            (std::isfinite(sc[i]) && std::fabs(sc[i]) <= kSceneLimit ? "position" : "scale") +
+                            " is beyond +-" + std::to_string(int(kSceneLimit)));
+      }
     }
     // Sibling names must be unique so that every path names one object.
     std::map<std::pair<Object*, std::string>, Object*> seen;
