@@ -114,13 +114,35 @@ TEST_F(Cli, BrokenScenesExitWithStatusOneAndOneLine) {
   }
 }
 
-TEST_F(Cli, BadOptionsPrintTheUsageAndExitTwo) {
-  for (const char* args : {"--bogus", "--frames", "--frames -3", "--dt 0", "--lang fr", "--trace-every 0",
-                           "--scene 1 --scene-file x.json", "--size 10x",
-                           "--headless --screenshot s.png"}) {
-    Outcome r = run(args);
-    EXPECT_EQ(r.status, 2) << args;
-    EXPECT_NE(r.err.find("usage: tressidor"), std::string::npos) << args;
+TEST_F(Cli, BadOptionsSayWhatIsWrongAndPointToHelp) {
+  const struct {
+    const char* args;
+    const char* error;
+  } cases[] = {
+      {"--bogus", "unknown option '--bogus'"},
+      {"--frames", "option --frames needs a value"},
+      {"--frames -1", "--frames needs a whole number"},
+      {"--frames 0x10", "--frames needs a whole number"},
+      {"--dt 0", "--dt needs seconds"},
+      // So small that a 32-bit float frame time is 0: the clock would stand still.
+      {"--headless --scene-file x.json --dt 1e-50 --seconds 1", "--dt needs seconds"},
+      {"--dt 1e-300", "--dt needs seconds"},
+      {"--dt 0x1p-4", "--dt needs seconds"},
+      {"--seconds inf", "--seconds needs a number"},
+      {"--seconds 1e999", "--seconds needs a number"},
+      {"--lang fr", "--lang is en, pt or other"},
+      {"--trace-every 0", "--trace-every needs a whole number"},
+      {"--scene 1 --scene-file x.json", "--scene and --scene-file cannot be used together"},
+      {"--size 10x", "--size needs WIDTHxHEIGHT"},
+      {"--headless --screenshot s.png", "--screenshot draws a frame"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.err.rfind(std::string("tressidor: ") + c.error, 0), 0u) << c.args << " -> " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    EXPECT_NE(r.err.find("\ntry 'tressidor --help'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("usage:"), std::string::npos) << r.err;
   }
   Outcome help = run("--help");
   EXPECT_EQ(help.status, 0);
