@@ -1,5 +1,6 @@
 // The game binary's command line, run as a separate process.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,6 +155,32 @@ TEST_F(Cli, BadScriptStopsTheRunBeforeItStarts) {
   Outcome r = run("--headless --frames 5 --scene-file '" + data("doc_example.json") + "' --script '" + script + "'");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err.rfind(script + ":2: unknown verb 'fly'", 0), 0u) << r.err;
+}
+
+TEST_F(Cli, ScriptsAndScenesMustBeRegularFiles) {
+  fs::create_directories(dir / "folder");
+  std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string folder = (dir / "folder").string(), scene = data("doc_example.json");
+  const struct {
+    std::string args;
+    int status;
+    std::string error;
+  } cases[] = {
+      {"--script '" + folder + "' --scene-file '" + scene + "'", 2, folder + ":0: cannot read the script: is a folder"},
+      {"--script '" + fifo + "' --scene-file '" + scene + "'", 2, fifo + ":0: cannot read the script: is not a regular"},
+      {"--script '" + folder + "/none' --scene-file '" + scene + "'", 2,
+       folder + "/none:0: cannot read the script: no such file"},
+      {"--scene-file '" + folder + "'", 1, folder + ":0: cannot read the scene: is a folder"},
+      {"--scene-file '" + fifo + "'", 1, fifo + ":0: cannot read the scene: is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    // A FIFO nobody writes to would hang a reader that waits for it.
+    Outcome r = run("--headless --frames 5 " + c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << c.args << " -> " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
 }
 
 TEST_F(Cli, UnknownSceneNameExitsOne) {

@@ -72,9 +72,9 @@ bool Session::start(std::string& error, int& exitStatus) {
   w.input().screenHeight = float(options_.height);
 
   if (!options_.script.empty()) {
-    std::string text;
-    if (!te::readTextFile(options_.script, text)) {
-      error = options_.script + ":0: cannot read the script";
+    std::string text, why;
+    if (!te::readTextFile(options_.script, text, &why)) {
+      error = options_.script + ":0: cannot read the script: " + why;
       exitStatus = 2;
       return false;
     }

@@ -1,12 +1,16 @@
 #include "engine/scene/loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <unordered_set>
 
 #include "engine/core/numbers.h"
@@ -40,13 +44,40 @@ bool isPlainAssetName(std::string_view n, size_t maxLength) {
   return true;
 }
 
-bool readTextFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  out = ss.str();
+bool readTextFile(const std::string& path, std::string& out, std::string* why) {
+  auto refuse = [&](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return refuse(errno == ENOENT ? "no such file" : std::string("cannot open: ") + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    bool folder = S_ISDIR(st.st_mode);
+    ::close(fd);
+    return refuse(folder ? "is a folder, not a file" : "is not a regular file");
+  }
+  if (st.st_size > off_t(kMaxTextFile)) {
+    ::close(fd);
+    return refuse("is larger than " + std::to_string(kMaxTextFile >> 20) + " MB");
+  }
+  std::string text;
+  text.resize(size_t(st.st_size));
+  size_t done = 0;
+  bool ok = true;
+  // Read no more than the size seen: a file that grows meanwhile is cut there.
+  while (done < text.size()) {
+    ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  ::close(fd);
+  if (!ok) return refuse("cannot be read");
+  text.resize(done);
+  out = std::move(text);
   return true;
 }
 
@@ -539,9 +570,9 @@ bool buildSceneText(const std::string& text, const std::string& displayName, con
 
 bool buildScene(const SceneSource& source, const Registry& registry, SceneBuild& out, std::string& error) {
   if (!source.text.empty()) return buildSceneText(source.text, source.path, registry, out, error);
-  std::string text;
-  if (!readTextFile(source.path, text)) {
-    error = source.path + ":0: cannot read the file";
+  std::string text, why;
+  if (!readTextFile(source.path, text, &why)) {
+    error = source.path + ":0: cannot read the scene: " + why;
     return false;
   }
   return buildSceneText(text, source.path, registry, out, error);
