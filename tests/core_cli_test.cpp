@@ -183,6 +183,24 @@ TEST_F(Cli, ScriptsAndScenesMustBeRegularFiles) {
   }
 }
 
+TEST_F(Cli, TroubleWithTheSettingsFileIsOneLineAndPlayGoesOn) {
+  std::string scene = data("doc_example.json");
+  write("plain", "x");
+  fs::create_directories(dir / "data" / "preferences");
+  const struct {
+    std::string dataDir, says;
+  } cases[] = {
+      {(dir / "plain" / "sub").string(), "tressidor: cannot save settings in '" + (dir / "plain" / "sub").string()},
+      {(dir / "data").string(), "tressidor: settings file '" + (dir / "data" / "preferences").string() + "' is a folder"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = run("--headless --frames 3 --scene-file '" + scene + "' --data-dir '" + c.dataDir + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
 TEST_F(Cli, UnknownSceneNameExitsOne) {
   Outcome r = run("--headless --frames 1 --scene NoSuchStage");
   EXPECT_EQ(r.status, 1);
