@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "engine/core/numbers.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -28,16 +30,19 @@ std::string usageText() {
 )";
 }
 
-namespace {
-bool toDouble(const std::string& s, double& v) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  v = std::strtod(s.c_str(), &end);
-  return errno == 0 && *end == '\0' && std::isfinite(v);
+std::string optionErrorText(const std::string& error) {
+  return "tressidor: " + error + "\ntry 'tressidor --help' for the options\n";
 }
+
+namespace {
+constexpr double kMinFrameTime = 0.0001;
+// Plain decimals only: "0x10" or "inf" are not numbers here.
+bool toDouble(const std::string& s, double& v) { return te::parseDecimal(s, v); }
 bool toInt(const std::string& s, int64_t& v) {
-  if (s.empty()) return false;
+  size_t digits = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+  if (digits == s.size()) return false;
+  for (size_t i = digits; i < s.size(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
   char* end = nullptr;
   errno = 0;
   long long x = std::strtoll(s.c_str(), &end, 10);
@@ -135,7 +140,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.screenshot = v;
     } else if (a == "--dt") {
       if (!next(v)) return false;
-      if (!toDouble(v, o.dt) || o.dt <= 0 || o.dt > 1) return error = "--dt needs seconds in (0, 1]", false;
+      // A frame shorter than 0.1 ms would leave a run's clock standing still
+      // (below about 1e-45 a 32-bit float frame time is 0 itself).
+      if (!toDouble(v, o.dt) || o.dt < kMinFrameTime || o.dt > 1)
+        return error = "--dt needs seconds from 0.0001 to 1", false;
       o.dtGiven = true;
     } else if (a == "--size") {
       if (!next(v)) return false;

@@ -31,5 +31,7 @@ struct Options {
 // Parses the command line. False with a message for an unknown option or a bad value.
 bool parseOptions(int argc, char** argv, Options& out, std::string& error);
 std::string usageText();
+// What a bad command line prints: the error, then one line pointing to --help.
+std::string optionErrorText(const std::string& error);
 
 }  // namespace tressidor

@@ -58,10 +58,10 @@ bool Session::start(std::string& error, int& exitStatus) {
   if (audio == te::AudioBackend::Device && !sound.deviceOpen())
     std::fprintf(stderr, "tressidor: no audio device (%s); playing without sound\n", sound.deviceError().c_str());
 
-  // Preferences on disk; a folder that cannot be made leaves them in memory.
+  // Preferences on disk; a folder that cannot be written leaves them in memory, said once.
   std::string folder = te::preferencesFolder(options_.dataDir);
-  if (te::ensureFolder(folder)) prefs_ = std::make_unique<te::FilePreferences>(folder + "/preferences");
-  else prefs_ = std::make_unique<te::MemoryPreferences>();
+  prefs_ = std::make_unique<te::FilePreferences>(
+      folder + "/preferences", [](const std::string& line) { std::fprintf(stderr, "tressidor: %s\n", line.c_str()); });
   w.setPreferences(prefs_.get());
 
   platform_.language = options_.lang ? *options_.lang : te::systemLanguage();
@@ -72,9 +72,9 @@ bool Session::start(std::string& error, int& exitStatus) {
   w.input().screenHeight = float(options_.height);
 
   if (!options_.script.empty()) {
-    std::string text;
-    if (!te::readTextFile(options_.script, text)) {
-      error = options_.script + ":0: cannot read the script";
+    std::string text, why;
+    if (!te::readTextFile(options_.script, text, &why)) {
+      error = options_.script + ":0: cannot read the script: " + why;
       exitStatus = 2;
       return false;
     }
