@@ -117,7 +117,7 @@ TEST_F(Cli, BrokenScenesExitWithStatusOneAndOneLine) {
 TEST_F(Cli, BadOptionsPrintTheUsageAndExitTwo) {
   for (const char* args : {"--bogus", "--frames", "--frames -3", "--dt 0", "--lang fr", "--trace-every 0",
                            "--scene 1 --scene-file x.json", "--size 10x",
-                           "--headless --screenshot s.png"}) {
+                           "--headless --screenshot s.png", "--ads maybe"}) {
     Outcome r = run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.err.find("usage: tressidor"), std::string::npos) << args;

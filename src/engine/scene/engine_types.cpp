@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/audio.h"
+#include "engine/input/input.h"
 #include "engine/audio/sound_library.h"
 #include "engine/physics/physics.h"
 #include "engine/render/parts.h"
@@ -218,7 +219,13 @@ void registerEngineTypes(Registry& r) {
       .field("handler", &Button::handler)
       .field("argument", &Button::argument)
       .field("interactable", &Button::interactable)
+      .field("key", &Button::key)
       .validate([reg](Button& b, std::string& e) {
+        Key k;
+        if (!b.key.empty() && !keyFromName(b.key, k)) {
+          e = "field 'key': unknown key '" + b.key + "'";
+          return false;
+        }
         if (!b.target) return true;  // an unbound button does nothing
         Component* c = b.target->getByTypeName(b.component);
         if (!c) {
