@@ -23,6 +23,9 @@ std::string usageText() {
   --data-dir DIR         where the preferences file lives
   --lang en|pt|other     text language instead of the system language
   --screenshot FILE      write a PNG of the last frame
+  --ads finished|skipped|failed
+                         every advertisement ends so at once (default: the
+                         studio's own card, skippable after 3 s)
   --windowed             never go full screen
   --size WxH             window or offscreen size (default 1280x720)
   --dt S                 fixed frame time (headless default 1/60; windowed: the real clock unless given)
@@ -134,6 +137,11 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       te::Language l;
       if (!te::languageFromCode(v, l)) return error = "--lang is en, pt or other", false;
       o.lang = l;
+    } else if (a == "--ads") {
+      if (!next(v)) return false;
+      te::AdResult r;
+      if (!te::adResultFromName(v, r)) return error = "--ads is finished, skipped or failed", false;
+      o.ads = r;
     } else if (a == "--screenshot") {
       if (!next(v)) return false;
       if (v.empty()) return error = "--screenshot needs a file", false;

@@ -20,6 +20,7 @@ struct Options {
   std::vector<std::string> watch;
   std::string dataDir;
   std::optional<te::Language> lang;
+  std::optional<te::AdResult> ads;  // every advertisement ends so, at once
   std::string screenshot;
   bool windowed = false;
   double dt = 1.0 / 60.0;    // fixed frame time of headless runs

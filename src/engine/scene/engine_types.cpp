@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/numbers.h"
+#include "engine/input/input.h"
 #include "engine/audio/sound_library.h"
 #include "engine/physics/physics.h"
 #include "engine/render/building.h"
@@ -277,7 +278,13 @@ void registerEngineTypes(Registry& r) {
       .field("handler", &Button::handler)
       .field("argument", &Button::argument)
       .field("interactable", &Button::interactable)
+      .field("key", &Button::key)
       .validate([reg](Button& b, std::string& e) {
+        Key k;
+        if (!b.key.empty() && !keyFromName(b.key, k)) {
+          e = "field 'key': unknown key '" + b.key + "'";
+          return false;
+        }
         if (!b.target) return true;  // an unbound button does nothing
         Component* c = b.target->getByTypeName(b.component);
         if (!c) {
