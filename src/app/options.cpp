@@ -17,6 +17,7 @@ std::string usageText() {
   --scene NAME           start in scene NAME instead of the intro
   --scene-file PATH      start in the scene file PATH
   --script FILE          play timed input from FILE
+  --record FILE          write what you do (keys, touches, clicks) to FILE as a script
   --trace FILE           write the game state as JSON lines to FILE
   --trace-every N        trace every N frames (default 1)
   --watch NAME[,NAME...] add these objects' positions and active flags to the trace
@@ -114,6 +115,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (a == "--script") {
       if (!next(v)) return false;
       o.script = v;
+    } else if (a == "--record") {
+      if (!next(v)) return false;
+      if (v.empty()) return error = "--record needs a file", false;
+      o.record = v;
     } else if (a == "--trace") {
       if (!next(v)) return false;
       o.trace = v;
@@ -169,6 +174,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
   }
   if (o.headless && !o.screenshot.empty()) {
     error = "--screenshot draws a frame, which --headless does not; use SDL_VIDEODRIVER=offscreen instead";
+    return false;
+  }
+  if (!o.record.empty() && o.record == o.script) {
+    error = "--record would overwrite the --script it plays";
     return false;
   }
   if (!o.scene.empty() && !o.sceneFile.empty()) {

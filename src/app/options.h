@@ -15,6 +15,7 @@ struct Options {
   std::string scene;         // start scene by name
   std::string sceneFile;     // or by file
   std::string script;        // timed input
+  std::string record;        // write the input of the run as a script
   std::string trace;         // JSON lines of the game state
   int traceEvery = 1;
   std::vector<std::string> watch;
