@@ -109,13 +109,9 @@ bool Session::start(std::string& error, int& exitStatus) {
   } else {
     std::string name = options_.scene.empty() ? defaultStartScene() : options_.scene;
     if (!scenes.resolve(name, first)) {
-      if (options_.scene.empty() && scenes.resolve("1", first)) {
-        // No intro yet: start in the first stage.
-      } else {
-        error = "no scene named '" + name + "'";
-        exitStatus = 1;
-        return false;
-      }
+      error = "no scene named '" + name + "'";
+      exitStatus = 1;
+      return false;
     }
   }
   if (!w.loadSceneNow(first, error)) {

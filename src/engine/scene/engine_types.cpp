@@ -6,6 +6,7 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/sound_library.h"
 #include "engine/physics/physics.h"
+#include "engine/render/building.h"
 #include "engine/render/parts.h"
 #include "engine/scene/json.h"
 #include "engine/scene/registry.h"
@@ -105,6 +106,11 @@ void registerEngineTypes(Registry& r) {
       .field("castShadows", &Mesh::castShadows)
       .field("texture", &Mesh::texture)
       .field("textureScale", &Mesh::textureScale)
+      .field("windows", &Mesh::windows)
+      .field("windowPane", &Mesh::windowPane)
+      .field("windowLit", &Mesh::windowLit)
+      .field("windowColor", &Mesh::windowColor)
+      .field("windowSeed", &Mesh::windowSeed)
       .validate([](Mesh& m, std::string& e) {
         bool known = false;
         for (const char* s : {"box", "capsule", "sphere", "cylinder", "plane"}) known = known || m.shape == s;
@@ -122,6 +128,44 @@ void registerEngineTypes(Registry& r) {
           e = "field 'textureScale': must be above 0";
           return false;
         }
+        if (!(m.windows.x >= 0 && m.windows.y >= 0 && m.windows.x < 1e4f && m.windows.y < 1e4f))
+          return fieldError(e, "windows", "cell width and height of 0 (no windows) or more");
+        if (m.hasWindows() && m.shape != "box") return fieldError(e, "windows", "only boxes have windows");
+        if (!(m.windowPane.x > 0 && m.windowPane.x <= 1 && m.windowPane.y > 0 && m.windowPane.y <= 1))
+          return fieldError(e, "windowPane", "fractions of the cell above 0, at most 1");
+        if (!(m.windowLit >= 0 && m.windowLit <= 1)) return fieldError(e, "windowLit", "a share from 0 to 1");
+        return true;
+      });
+  r.add<Building>("Building")
+      .field("size", &Building::size)
+      .field("color", &Building::color)
+      .field("texture", &Building::texture)
+      .field("textureScale", &Building::textureScale)
+      .field("floorHeight", &Building::floorHeight)
+      .field("windowWidth", &Building::windowWidth)
+      .field("windowPane", &Building::windowPane)
+      .field("windowLit", &Building::windowLit)
+      .field("windowColor", &Building::windowColor)
+      .field("seed", &Building::seed)
+      .field("antennas", &Building::antennas)
+      .field("waterTank", &Building::waterTank)
+      .field("stairHouse", &Building::stairHouse)
+      .field("ledge", &Building::ledge)
+      .field("sign", &Building::sign)
+      .field("castShadows", &Building::castShadows)
+      .validate([](Building& b, std::string& e) {
+        if (!(b.size.x > 0 && b.size.y > 0 && b.size.z > 0 && b.size.x < 1e4f && b.size.y < 1e4f && b.size.z < 1e4f))
+          return fieldError(e, "size", "width, height and depth above 0");
+        bool pattern = false;
+        for (const char* s : {"", "earth", "concrete", "planks"}) pattern = pattern || b.texture == s;
+        if (!pattern) return fieldError(e, "texture", "unknown pattern (earth, concrete, planks)");
+        if (!(b.textureScale > 0)) return fieldError(e, "textureScale", "must be above 0");
+        if (!(b.floorHeight >= 0 && b.windowWidth >= 0 && b.floorHeight < 1e4f && b.windowWidth < 1e4f))
+          return fieldError(e, "floorHeight", "floor height and window width of 0 (no windows) or more");
+        if (!(b.windowPane.x > 0 && b.windowPane.x <= 1 && b.windowPane.y > 0 && b.windowPane.y <= 1))
+          return fieldError(e, "windowPane", "fractions of the cell above 0, at most 1");
+        if (!(b.windowLit >= 0 && b.windowLit <= 1)) return fieldError(e, "windowLit", "a share from 0 to 1");
+        if (b.antennas < 0 || b.antennas > 4) return fieldError(e, "antennas", "from 0 to 4");
         return true;
       });
   r.add<Light>("Light")
