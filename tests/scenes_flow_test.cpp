@@ -237,19 +237,19 @@ TEST(CreditsScene, EscapeOrTheExitButtonQuits) {
   }
 }
 
-TEST(SceneChain, ASceneThatDoesNotExistIsRefusedOnceAndPlayGoesOn) {
+TEST(SceneChain, AMissingOrBrokenSceneIsRefusedOnceAndPlayGoesOn) {
   FlowWorld w;
   w.load(R"({"objects": [{"name": "Fim", "components": [{"type": "Fim"}]}]})", "3");
   w.world->scenes().registerText("Creditos", "{ not json");
   testing::internal::CaptureStderr();
   for (int f = 0; f < 10; ++f) {
-    w.world->scenes().load("2");
+    w.world->scenes().load("Deserto");
     w.frames(1);
   }
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(w.world->scenes().currentName(), "3");
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
-  EXPECT_NE(err.find("no scene named '2'; staying in '3'"), std::string::npos) << err;
+  EXPECT_NE(err.find("no scene named 'Deserto'; staying in '3'"), std::string::npos) << err;
   EXPECT_NE(err.find("<Creditos>"), std::string::npos) << err << ": the broken scene, named once";
 }
 

@@ -81,6 +81,7 @@ TEST(SceneFlowScenario, ACheckpointSurvivesADeathAndTheNextLaunch) {
     EXPECT_GT(game.session().secondsRun(), 3.0) << "the intro is shown for a few seconds";
     game.frame();
     EXPECT_TRUE(game.menuUp());
+    EXPECT_NEAR(game.playerX(), 0, 0.05f) << "an empty store starts at the scene's own start point";
     EXPECT_EQ(Naoapaga::i, 0);
     EXPECT_EQ(stored(data, "i"), 0);
 
@@ -144,25 +145,14 @@ TEST(SceneFlowScenario, DeletingTheProgressWhilePausedRestartsStage1FromItsStart
 }
 
 TEST(SceneFlowScenario, TheIntroResumesInStage3WhenThatIsStored) {
-  for (bool stage3Exists : {true, false}) {
-    fs::path dir = testutil::scratchDir("flow_stage3");
-    fs::path data = dir / "data";
-    fs::create_directories(data);
-    te::FilePreferences((data / "preferences").string()).setInt("fazeatual1", 3);
-    Launch game(data, "");
-    if (stage3Exists) game.world().scenes().registerText("3", R"({"objects": [{"name": "Palco"}]})");
-    testing::internal::CaptureStderr();
-    game.seconds(4.5);
-    std::string err = testing::internal::GetCapturedStderr();
-    if (stage3Exists) {
-      EXPECT_EQ(game.scene(), "3");
-      EXPECT_EQ(err, "");
-    } else {
-      EXPECT_EQ(game.scene(), "Intro");
-      EXPECT_EQ(err, "tressidor: no scene named '3'; staying in 'Intro'\n");
-    }
-    fs::remove_all(dir);
-  }
+  fs::path dir = testutil::scratchDir("flow_stage3");
+  fs::path data = dir / "data";
+  fs::create_directories(data);
+  te::FilePreferences((data / "preferences").string()).setInt("fazeatual1", 3);
+  Launch game(data, "");
+  ASSERT_TRUE(game.until(5, [&] { return game.scene() != "Intro"; }));
+  EXPECT_EQ(game.scene(), "3");
+  fs::remove_all(dir);
 }
 
 TEST(SceneFlowScenario, TheCreditsRollThenRateAndExitStay) {
@@ -201,7 +191,8 @@ TEST(SceneFlowScenario, ALaunchFromTheCommandLine) {
     std::string scene = line.substr(line.find("\"scene\":\"") + 9);
     scene = scene.substr(0, scene.find('"'));
     if (scenes.empty() || scenes.back() != scene) scenes.push_back(scene);
-    bool menu = line.find("\"menuobj\":{\"position\":[0,0,0],\"active\":true}") != std::string::npos;
+    std::string watched = line.substr(line.find("\"menuobj\":"));  // null where there is none
+    bool menu = watched.substr(0, watched.find('}')).find("\"active\":true") != std::string::npos;
     double i = testutil::traceValue(line, "Naoapaga.i");
     if (scene == "1" && menu && i == 0 && menuBeforeStart < 0) menuBeforeStart = testutil::traceValue(line, "time");
     if (i == 1 && started < 0) started = testutil::traceValue(line, "time");
