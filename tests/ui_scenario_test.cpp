@@ -144,3 +144,18 @@ TEST(MenusScenario, SoundSwitchedOffStaysOffAfterResuming) {
     ASSERT_EQ(s.world().app().listenerVolume, 0.f) << "frame " << i;
   }
 }
+
+TEST(MenusScenario, EscapeOpensThePauseMenuAndClosesTheTopmostPanelFirst) {
+  Stage s("menus_escape", "0.5 press Escape\n0.8 click " + std::string(kSettings) +
+                              "\n1.1 press Escape\n1.4 press Escape\n");
+  ASSERT_TRUE(s.started());
+  s.seconds(0.7);
+  EXPECT_TRUE(Pausa::pausado);
+  s.seconds(0.3);
+  EXPECT_TRUE(te::isActive(s.find("Menus/menu/config")));
+  s.seconds(0.3);
+  EXPECT_TRUE(Pausa::pausado) << "the first Escape closes the settings only";
+  EXPECT_FALSE(te::isActive(s.find("Menus/menu/config")));
+  s.seconds(0.3);
+  EXPECT_FALSE(Pausa::pausado);
+}
