@@ -66,7 +66,10 @@ class TextLabel : public Component {
   Vec4 color{1.f, 1.f, 1.f, 1.f};
   std::string align = "center";  // left, center, right
   int32_t layer = 10;
-  void setText(const std::string& t) { text = t; }
+  // Labels are rewritten every frame: an unchanged text is left alone.
+  void setText(const std::string& t) {
+    if (text != t) text = t;
+  }
   Vec2 screenPosition(float screenW, float screenH) const;
   float screenFontSize(float screenW, float screenH) const;
 };
