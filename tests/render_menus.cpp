@@ -168,10 +168,16 @@ TEST_P(MenuRender, LabelsRewrittenEveryFrameAreRasterisedOnce) {
   EXPECT_EQ(te::textsRasterised(), before);
 }
 
+std::string caseName(const ::testing::TestParamInfo<std::tuple<te::Language, int, int>>& info) {
+  return std::string(te::languageCode(std::get<0>(info.param))) + "_" + std::to_string(std::get<1>(info.param)) + "x" +
+         std::to_string(std::get<2>(info.param));
+}
+
 INSTANTIATE_TEST_SUITE_P(LanguagesAndScreens, MenuRender,
                          ::testing::Values(std::make_tuple(te::Language::English, 1280, 720),
                                            std::make_tuple(te::Language::Portuguese, 1280, 720),
                                            std::make_tuple(te::Language::English, 2400, 1080),
-                                           std::make_tuple(te::Language::Portuguese, 2400, 1080)));
+                                           std::make_tuple(te::Language::Portuguese, 2400, 1080)),
+                         caseName);
 
 }  // namespace
