@@ -15,6 +15,7 @@ struct Options {
   std::string scene;         // start scene by name
   std::string sceneFile;     // or by file
   std::string script;        // timed input
+  std::string record;        // write the input of the run as a script
   std::string trace;         // JSON lines of the game state
   int traceEvery = 1;
   std::vector<std::string> watch;
@@ -32,5 +33,7 @@ struct Options {
 // Parses the command line. False with a message for an unknown option or a bad value.
 bool parseOptions(int argc, char** argv, Options& out, std::string& error);
 std::string usageText();
+// What a bad command line prints: the error, then one line pointing to --help.
+std::string optionErrorText(const std::string& error);
 
 }  // namespace tressidor

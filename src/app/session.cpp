@@ -21,6 +21,8 @@ namespace tressidor {
 Session::Session(Options options) : options_(std::move(options)) {}
 
 Session::~Session() {
+  recorder_.reset();  // writes its closing line
+  if (record_) std::fclose(record_);
   world_.reset();
   if (trace_) std::fclose(trace_);
 }
@@ -61,10 +63,10 @@ bool Session::start(std::string& error, int& exitStatus) {
   if (audio == te::AudioBackend::Device && !sound.deviceOpen())
     std::fprintf(stderr, "tressidor: no audio device (%s); playing without sound\n", sound.deviceError().c_str());
 
-  // Preferences on disk; a folder that cannot be made leaves them in memory.
+  // Preferences on disk; a folder that cannot be written leaves them in memory, said once.
   std::string folder = te::preferencesFolder(options_.dataDir);
-  if (te::ensureFolder(folder)) prefs_ = std::make_unique<te::FilePreferences>(folder + "/preferences");
-  else prefs_ = std::make_unique<te::MemoryPreferences>();
+  prefs_ = std::make_unique<te::FilePreferences>(
+      folder + "/preferences", [](const std::string& line) { std::fprintf(stderr, "tressidor: %s\n", line.c_str()); });
   w.setPreferences(prefs_.get());
 
   platform_.language = options_.lang ? *options_.lang : te::systemLanguage();
@@ -77,10 +79,19 @@ bool Session::start(std::string& error, int& exitStatus) {
   w.input().screenWidth = float(options_.width);
   w.input().screenHeight = float(options_.height);
 
+  if (!options_.record.empty()) {
+    record_ = std::fopen(options_.record.c_str(), "w");
+    if (!record_) {
+      error = options_.record + ": cannot write the recording";
+      exitStatus = 2;
+      return false;
+    }
+  }
+
   if (!options_.script.empty()) {
-    std::string text;
-    if (!te::readTextFile(options_.script, text)) {
-      error = options_.script + ":0: cannot read the script";
+    std::string text, why;
+    if (!te::readTextFile(options_.script, text, &why)) {
+      error = options_.script + ":0: cannot read the script: " + why;
       exitStatus = 2;
       return false;
     }
@@ -100,7 +111,7 @@ bool Session::start(std::string& error, int& exitStatus) {
       else if (world_->registry().invoke(*comp, c.handler, c.argument, &why)) return;
       std::fprintf(stderr, "%s:%d: call: %s\n", options_.script.c_str(), c.line, why.c_str());
     };
-    if (options_.headless) w.setInputBackend(script_.get());
+    if (options_.headless) useInput(script_.get());
   }
 
   te::SceneManager& scenes = w.scenes();
@@ -115,13 +126,9 @@ bool Session::start(std::string& error, int& exitStatus) {
   } else {
     std::string name = options_.scene.empty() ? defaultStartScene() : options_.scene;
     if (!scenes.resolve(name, first)) {
-      if (options_.scene.empty() && scenes.resolve("1", first)) {
-        // No intro yet: start in the first stage.
-      } else {
-        error = "no scene named '" + name + "'";
-        exitStatus = 1;
-        return false;
-      }
+      error = "no scene named '" + name + "'";
+      exitStatus = 1;
+      return false;
     }
   }
   if (!w.loadSceneNow(first, error)) {
@@ -139,6 +146,18 @@ bool Session::start(std::string& error, int& exitStatus) {
   }
   exitStatus = 0;
   return true;
+}
+
+void Session::useInput(te::InputBackend* b) {
+  if (!record_ || !b) {
+    world_->setInputBackend(b);
+    return;
+  }
+  std::string replay = "tressidor --headless --script FILE";
+  if (!options_.scene.empty()) replay += " --scene " + options_.scene;
+  if (!options_.sceneFile.empty()) replay += " --scene-file " + options_.sceneFile;
+  recorder_ = std::make_unique<te::InputRecorder>(*b, record_, "recorded input; replay with\n  " + replay);
+  world_->setInputBackend(recorder_.get());
 }
 
 static std::string num(double v) {

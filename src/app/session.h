@@ -6,6 +6,7 @@
 #include "app/options.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
+#include "engine/input/input_recorder.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/preferences.h"
@@ -40,6 +41,8 @@ class Session {
   te::Preferences& prefs() { return *prefs_; }
   const Options& options() const { return options_; }
   te::ScriptedInput* script() { return script_.get(); }
+  // Makes `b` the world's input; with --record, through the recorder.
+  void useInput(te::InputBackend* b);
   // The trace line of the frame just run (what --trace writes).
   std::string traceLine();
   int64_t framesRun() const { return framesRun_; }
@@ -65,6 +68,8 @@ class Session {
   size_t urlsTraced_ = 0;
   std::string traceEvents();
   std::string watchLine(te::Object& o);
+  std::FILE* record_ = nullptr;
+  std::unique_ptr<te::InputRecorder> recorder_;
   int64_t framesRun_ = 0;
   double secondsRun_ = 0;
 };

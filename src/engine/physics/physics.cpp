@@ -329,6 +329,11 @@ struct RigidBody::Impl {
   Vec3 moveTarget{0.f};
   Vec3 force{0.f};
   float fastMotion = 0;  // a step moving the body farther than this is swept first
+  // A swept step that stopped the body at a surface leaves it the speed to
+  // bounce off that surface with, given to it once the step is done.
+  bool rebound = false;
+  btVector3 reboundNormal{0, 1, 0};
+  btScalar reboundSpeed = 0;
   Vec3 velocity{0.f}, angularVelocity{0.f};  // kept while outside a world
   uint64_t seen = 0;
   uint64_t objectKey = 0;
@@ -883,7 +888,8 @@ struct PhysicsWorld::Impl {
   // The first obstacle on the straight way of the body's shape from `from`
   // by `delta` (body frames): the fraction of the way that is free and the
   // obstacle's normal. 1 when nothing is in the way.
-  btScalar sweep(const RigidBody& b, const btTransform& from, const btVector3& delta, btVector3& normal) {
+  btScalar sweep(const RigidBody& b, const btTransform& from, const btVector3& delta, btVector3& normal,
+                 const btCollisionObject** obstacle = nullptr) {
     const RigidBody::Impl& bi = *b.impl();
     btTransform to(from.getBasis(), from.getOrigin() + delta);
     btScalar best = 1;
@@ -917,6 +923,7 @@ struct PhysicsWorld::Impl {
       if (cb.hasHit() && cb.m_closestHitFraction < best) {
         best = cb.m_closestHitFraction;
         normal = cb.normal;
+        if (obstacle) *obstacle = cb.m_hitCollisionObject;
       }
     };
     if (bi.compound) {
@@ -958,19 +965,25 @@ struct PhysicsWorld::Impl {
   // A fast dynamic body (a long fall) would sink deep into what it lands on,
   // or pass through something thin, within one step: its shape is swept
   // along the step's motion first and the velocity into the first surface
-  // met is cut to what reaches that surface by the step's end.
+  // met is cut to what reaches that surface by the step's end. The speed it
+  // meets the surface with is kept for the bounce (see applyRebounds): the
+  // cut speed alone would be all that the contact saw, and a bouncy body
+  // would barely rise again.
   void limitFastMotion(RigidBody& b, float dt) {
     RigidBody::Impl& bi = *b.impl();
     btRigidBody& rb = *bi.rb;
+    bi.rebound = false;
     if (!(bi.fastMotion > 0)) return;
     const btVector3 g = rb.getGravity();
     const btVector3 accel = g + rb.getTotalForce() * rb.getInvMass();
-    const btVector3 v = (rb.getLinearVelocity() + accel * dt) * rb.getLinearFactor();
+    const btVector3 start = rb.getLinearVelocity() * rb.getLinearFactor();
+    const btVector3 v = start + accel * dt * rb.getLinearFactor();
     const btVector3 motion = v * dt;
     const btScalar len = motion.length();
     if (len <= bi.fastMotion) return;
     btVector3 n(0, 1, 0);
-    btScalar f = sweep(b, rb.getWorldTransform(), motion, n);
+    const btCollisionObject* surface = nullptr;
+    btScalar f = sweep(b, rb.getWorldTransform(), motion, n, &surface);
     if (f >= 1) return;
     const btVector3 dir = motion / len;
     // Distance to the surface along its normal, less the shell the sweep left out.
@@ -980,6 +993,36 @@ struct PhysicsWorld::Impl {
     if (vn >= allowed) return;
     btVector3 cut = v - n * (vn - allowed);
     rb.setLinearVelocity(cut - accel * dt * rb.getLinearFactor());
+    // The speed at the surface: the step's start speed toward it, sped up
+    // (or slowed) by the acceleration over the gap. Bounciness combines as
+    // the contacts combine it, by product.
+    const btScalar restitution = rb.getRestitution() * (surface ? surface->getRestitution() : btScalar(1));
+    if (restitution <= 0) return;
+    const btScalar v0n = std::min(btScalar(0), start.dot(n));
+    const btScalar an = (accel * rb.getLinearFactor()).dot(n);
+    const btScalar impact = std::sqrt(std::max(btScalar(0), v0n * v0n - 2 * an * gap));
+    bi.rebound = true;
+    bi.reboundNormal = n;
+    bi.reboundSpeed = restitution * impact;
+  }
+
+  // After the step: a body that a swept step stopped at a surface leaves it
+  // with its bounce, the surface's normal speed turned round and scaled.
+  void applyRebounds() {
+    for (RigidBody* b : bodies) {
+      RigidBody::Impl& bi = *b->impl();
+      if (!bi.rebound) continue;
+      bi.rebound = false;
+      if (!bi.inWorld || bi.applied.kinematic) continue;
+      btRigidBody& rb = *bi.rb;
+      const btVector3 n = bi.reboundNormal;
+      btVector3 v = rb.getLinearVelocity();
+      const btScalar vn = v.dot(n);
+      if (vn >= bi.reboundSpeed) continue;  // already leaving faster
+      v += n * (bi.reboundSpeed - vn);
+      rb.setLinearVelocity(v * rb.getLinearFactor());
+      rb.activate(true);
+    }
   }
 
   void applyMovesAndForces(float dt) {
@@ -1107,6 +1150,7 @@ struct PhysicsWorld::Impl {
     refreshAabbs();
     applyMovesAndForces(dt);
     dynamics.stepSimulation(dt, 0);
+    applyRebounds();
     aabbsStale = true;
     writeBack();
     collectContacts(events);
@@ -1249,11 +1293,10 @@ bool PhysicsWorld::applySceneSettings(World& w, const JsonValue& s, std::string&
       return false;
     }
     for (int i = 0; i < 3; ++i) {
-      if (!gv->items[size_t(i)].isNumber()) {
-        error = "\"gravity\" must be [x, y, z]";
+      if (!readFloat(gv->items[size_t(i)], g[i]) || std::fabs(g[i]) > 1000.f) {
+        error = "\"gravity\" must be [x, y, z], each at most 1000 in size";
         return false;
       }
-      g[i] = float(gv->items[size_t(i)].number);
     }
   }
   setGravity(g);

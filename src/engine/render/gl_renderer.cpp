@@ -333,12 +333,12 @@ struct GlRenderer::Impl {
     }
   }
 
-  SceneProgram* sceneProgram(int shadows, int dirs, int pixel, int vertex, int taps) {
-    char key[192];
+  SceneProgram* sceneProgram(int shadows, int dirs, int pixel, int vertex, int taps, int windows) {
+    char key[256];
     std::snprintf(key, sizeof key,
                   "#define SHADOWS %d\n#define DIR_LIGHTS %d\n#define PIXEL_LIGHTS %d\n#define VERTEX_LIGHTS %d\n"
-                  "#define PATTERN_TAPS %d\n",
-                  shadows, dirs, pixel, vertex, taps);
+                  "#define PATTERN_TAPS %d\n#define WINDOWS %d\n#define WINDOW_GLOW %d\n",
+                  shadows, dirs, pixel, vertex, taps, windows > 0 ? 1 : 0, windows > 1 ? 1 : 0);
     auto it = scenePrograms.find(key);
     if (it != scenePrograms.end()) return it->second.prog ? &it->second : nullptr;
     std::string error;
@@ -467,7 +467,7 @@ bool GlRenderer::init(std::string& error) {
   // The richest variant proves the sources compile here; the others follow on demand.
   {
     std::string key = "#define SHADOWS 1\n#define DIR_LIGHTS 1\n#define PIXEL_LIGHTS 1\n#define VERTEX_LIGHTS 1\n"
-                      "#define PATTERN_TAPS 2\n";
+                      "#define PATTERN_TAPS 2\n#define WINDOWS 1\n#define WINDOW_GLOW 1\n";
     GLuint p = program(shaders::kSceneVs, shaders::kSceneFs, error, key, shaders::kFinishFs);
     if (!p) return false;
     SceneProgram sp;
@@ -884,14 +884,14 @@ void GlRenderer::render(World& w) {
   const int nShadows = int(shadows.size()), nDirs = int(dirLights.size());
   SceneProgram* bound = nullptr;
   // Chooses the program for a draw (its light counts and pattern) and sets its lights.
-  auto prepare = [&](Vec3 centre, float radius, int taps) -> SceneProgram* {
+  auto prepare = [&](Vec3 centre, float radius, int taps, int windows) -> SceneProgram* {
     std::vector<std::pair<float, const PointLightInfo*>> ranked;
     for (const auto& p : points)
       if (float s = pointScore(p, centre, radius); s > 0) ranked.push_back({s, &p});
     std::stable_sort(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.first > b.first; });
     int np = std::min(int(ranked.size()), pixelBudget);
     int nv = std::min(int(ranked.size()) - np, kMaxVertexLights);
-    SceneProgram* sp = m.sceneProgram(nShadows, nDirs, np, nv, taps);
+    SceneProgram* sp = m.sceneProgram(nShadows, nDirs, np, nv, taps, windows);
     if (!sp) return nullptr;
     if (sp != bound) {
       glUseProgram(sp->prog);
@@ -934,7 +934,8 @@ void GlRenderer::render(World& w) {
     auto pat = m.patterns.find(it->mesh->texture);
     int taps = 0;
     if (pat != m.patterns.end()) taps = m.softwareGl ? int(m.anisotropyOf(pat->second, aniso)) : 1;
-    SceneProgram* sp = prepare(it->centre, it->radius, taps);
+    const int windows = it->mesh->hasWindows() && it->mesh->shape == "box" ? 2 : 0;
+    SceneProgram* sp = prepare(it->centre, it->radius, taps, windows);
     if (!sp) return;
     Uniforms& u = sp->u;
     const GpuMesh& g = m.mesh(it->mesh->shape, it->mesh->size);
@@ -949,6 +950,16 @@ void GlRenderer::render(World& w) {
       glBindTexture(GL_TEXTURE_2D, pat->second.tex);
       glUniform1f(u("uPatternScale"), it->mesh->textureScale);
     }
+    if (windows > 0) {
+      const Mesh& me = *it->mesh;
+      Vec3 wc = linear(me.windowColor);
+      glUniform3f(u("uHalfSize"), me.size.x * 0.5f, me.size.y * 0.5f, me.size.z * 0.5f);
+      glUniform2f(u("uWindowCell"), me.windows.x, me.windows.y);
+      glUniform2f(u("uWindowPane"), me.windowPane.x, me.windowPane.y);
+      glUniform1f(u("uWindowLit"), me.windowLit);
+      glUniform3fv(u("uWindowColor"), 1, &wc[0]);
+      glUniform1f(u("uWindowSeed"), float(me.windowSeed % 4096));
+    }
     // Planes are seen from both sides.
     if (it->mesh->shape == "plane") glDisable(GL_CULL_FACE);
     glBindVertexArray(g.vao);
@@ -962,7 +973,7 @@ void GlRenderer::render(World& w) {
     glm::mat3 nid(1.f);
     Vec3 zero(0.f);
     for (const RigDraw& d : rigDraws) {
-      SceneProgram* sp = prepare(d.centre, 1.f, 0);
+      SceneProgram* sp = prepare(d.centre, 1.f, 0, 0);
       if (!sp) continue;
       Uniforms& u = sp->u;
       glUniformMatrix4fv(u("uModel"), 1, GL_FALSE, &id[0][0]);

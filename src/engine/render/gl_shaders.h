@@ -19,6 +19,10 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+#if WINDOWS > 0
+out vec3 vLocal;
+out vec3 vLocalN;
+#endif
 #if VERTEX_LIGHTS > 0
 uniform vec3 uVPos[VERTEX_LIGHTS];
 uniform vec3 uVColor[VERTEX_LIGHTS];
@@ -39,6 +43,10 @@ void main() {
   vNormal = normalize(uNormalMat * aNormal);
   vUv = aUv;
   vColor = aColor;
+#if WINDOWS > 0
+  vLocal = aPos;
+  vLocalN = aNormal;
+#endif
 #if VERTEX_LIGHTS > 0
   vec3 acc = vec3(0.0);
   for (int i = 0; i < VERTEX_LIGHTS; ++i) {
@@ -116,6 +124,51 @@ in vec3 vVertexLight;
 #if PATTERN_TAPS > 0
 uniform sampler2D uPattern;
 uniform float uPatternScale;
+#endif
+#if WINDOWS > 0
+in vec3 vLocal;
+in vec3 vLocalN;
+uniform vec3 uHalfSize;     // half the box
+uniform vec2 uWindowCell;
+uniform vec2 uWindowPane;
+uniform float uWindowLit;
+uniform vec3 uWindowColor;  // linear
+uniform float uWindowSeed;
+
+float windowHash(vec2 c) { return fract(sin(dot(c, vec2(127.1, 311.7)) + uWindowSeed * 17.137) * 43758.5453); }
+
+// The window grid of a side face: darkens `base` on the panes and returns
+// the light the lit panes give off (with a faint glow round them when
+// WINDOW_GLOW is set).
+vec3 windows(inout vec3 base) {
+  if (abs(vLocalN.y) > 0.5) return vec3(0.0);
+  bool front = abs(vLocalN.z) > 0.5;
+  vec2 hs = vec2(front ? uHalfSize.x : uHalfSize.z, uHalfSize.y);
+  vec2 p = vec2(front ? vLocal.x : vLocal.z, vLocal.y) + hs;
+  vec2 n = floor(2.0 * hs / uWindowCell);
+  vec2 q = (p - (2.0 * hs - n * uWindowCell) * 0.5) / uWindowCell;
+  vec2 cell = floor(q);
+  if (any(lessThan(cell, vec2(0.0))) || any(greaterThanEqual(cell, n))) return vec3(0.0);
+  vec2 d = abs(q - cell - 0.5) * 2.0 / uWindowPane;  // below 1 on the pane
+  float m = max(d.x, d.y);
+  float aa = max(fwidth(m), 1e-4);
+  float pane = 1.0 - smoothstep(1.0 - aa, 1.0 + aa, m);
+  float r = windowHash(cell + dot(vLocalN, vec3(31.0, 0.0, 57.0)));
+  float lit = step(r, uWindowLit);
+  // Some rooms have the television on: a colder light.
+  vec3 tint = fract(r * 7.31) < 0.22 ? vec3(0.45, 0.6, 1.0) : vec3(1.0);
+  float level = 0.55 + 0.9 * fract(r * 13.7);
+  // A lit pane is brighter at the bottom (the room's lamp), a dark one shows a little sky.
+  float shade = mix(0.8, 1.15, q.y - cell.y);
+  base = mix(base, vec3(0.012, 0.014, 0.02), pane * (1.0 - lit));
+  vec3 glow = uWindowColor * tint * level;
+  vec3 e = glow * (pane * lit * shade);
+#if WINDOW_GLOW > 0
+  float halo = clamp(1.0 - (m - 1.0) * 1.6, 0.0, 1.0);
+  e += glow * (lit * (1.0 - pane) * halo * halo * 0.22);
+#endif
+  return e;
+}
 #endif
 
 vec3 finish(vec3 c);
@@ -197,12 +250,18 @@ void main() {
 #if VERTEX_LIGHTS > 0
   light += vVertexLight;
 #endif
-  vec3 c = base * light + shine + uEmissive;
+  vec3 glowing = uEmissive;
+#if WINDOWS > 0
+  glowing += windows(base);
+#endif
+  vec3 c = base * light + shine;
   // Rim: a cold back light along the silhouettes.
   // Only on sides turned from the eye (silhouettes), not on floors seen at a grazing angle.
   float e = 1.0 - max(dot(N, V), 0.0);
   c += uRimColor * (e * e * e * (1.0 - abs(N.y)) * uRim * 0.5);
-  c = mix(uFogColor, c, exp2(-uFogDensity * dist));
+  // Light sources show through the fog further than lit surfaces do.
+  float seen = exp2(-uFogDensity * dist);
+  c = mix(uFogColor, c, seen) + glowing * sqrt(seen);
   fragColor = vec4(finish(c), uColor.a * vColor.a);
 }
 )";

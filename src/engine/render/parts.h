@@ -21,6 +21,16 @@ class Mesh : public Component {
   // "concrete", "planks". Tiles every `textureScale` units.
   std::string texture;
   float textureScale = 2.0f;
+  // A procedural window pattern on the side faces of a box: a grid of
+  // `windows` (cell width, cell height) centred on each face, a pane of
+  // `windowPane` of each cell; a share `windowLit` of the panes glow with
+  // `windowColor`, picked per pane from `windowSeed`. A zero cell: no windows.
+  Vec2 windows{0.f, 0.f};
+  Vec2 windowPane{0.5f, 0.55f};
+  float windowLit = 0.35f;
+  Vec4 windowColor{1.f, 0.8f, 0.5f, 1.f};
+  int32_t windowSeed = 0;
+  bool hasWindows() const { return windows.x > 0 && windows.y > 0; }
 };
 
 enum class ShadowMode { None = 0, Soft = 1 };

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "engine/audio/audio.h"
+#include "engine/core/numbers.h"
 #include "engine/input/input.h"
 #include "engine/audio/sound_library.h"
 #include "engine/physics/physics.h"
+#include "engine/render/building.h"
 #include "engine/render/parts.h"
 #include "engine/scene/json.h"
 #include "engine/scene/registry.h"
@@ -21,6 +23,11 @@ bool fieldError(std::string& e, const char* field, const char* what) {
   return false;
 }
 
+// Sizes, masses and distances beyond the scene limit are refused.
+bool tooLarge(float v) { return !(std::fabs(v) <= kSceneLimit); }
+bool tooLarge(Vec3 v) { return tooLarge(v.x) || tooLarge(v.y) || tooLarge(v.z); }
+const char* const kBeyondLimit = "must not be beyond 100000";
+
 // "material": {"friction": f, "bounciness": b}, both optional.
 bool parseMaterial(RigidBody& b, const JsonValue& v, std::string& e) {
   if (!v.isObject()) {
@@ -33,11 +40,10 @@ bool parseMaterial(RigidBody& b, const JsonValue& v, std::string& e) {
       e = "unknown material key '" + k + "' (friction, bounciness)";
       return false;
     }
-    if (!m.isNumber()) {
+    if (!readFloat(m, *dst)) {
       e = "material '" + k + "' must be a number";
       return false;
     }
-    *dst = float(m.number);
   }
   return true;
 }
@@ -63,6 +69,7 @@ void registerEngineTypes(Registry& r) {
       .field("freezeRotationZ", &RigidBody::freezeRotationZ)
       .validate([](RigidBody& b, std::string& e) {
         if (!(b.mass > 0)) return fieldError(e, "mass", "must be greater than 0");
+        if (tooLarge(b.mass)) return fieldError(e, "mass", kBeyondLimit);
         if (b.drag < 0) return fieldError(e, "drag", "must not be negative");
         if (b.angularDrag < 0) return fieldError(e, "angularDrag", "must not be negative");
         if (b.friction < 0) return fieldError(e, "friction", "must not be negative");
@@ -75,6 +82,8 @@ void registerEngineTypes(Registry& r) {
       .field("size", &BoxCollider::size)
       .validate([](BoxCollider& c, std::string& e) {
         if (c.size.x < 0 || c.size.y < 0 || c.size.z < 0) return fieldError(e, "size", "must not be negative");
+        if (tooLarge(c.size)) return fieldError(e, "size", kBeyondLimit);
+        if (tooLarge(c.center)) return fieldError(e, "center", kBeyondLimit);
         return true;
       });
   r.add<CapsuleCollider>("CapsuleCollider")
@@ -87,6 +96,9 @@ void registerEngineTypes(Registry& r) {
         if (c.direction < 0 || c.direction > 2) return fieldError(e, "direction", "must be 0 (x), 1 (y) or 2 (z)");
         if (c.radius < 0) return fieldError(e, "radius", "must not be negative");
         if (c.height < 0) return fieldError(e, "height", "must not be negative");
+        if (tooLarge(c.radius)) return fieldError(e, "radius", kBeyondLimit);
+        if (tooLarge(c.height)) return fieldError(e, "height", kBeyondLimit);
+        if (tooLarge(c.center)) return fieldError(e, "center", kBeyondLimit);
         return true;
       });
   r.add<SphereCollider>("SphereCollider")
@@ -95,6 +107,8 @@ void registerEngineTypes(Registry& r) {
       .field("radius", &SphereCollider::radius)
       .validate([](SphereCollider& c, std::string& e) {
         if (c.radius < 0) return fieldError(e, "radius", "must not be negative");
+        if (tooLarge(c.radius)) return fieldError(e, "radius", kBeyondLimit);
+        if (tooLarge(c.center)) return fieldError(e, "center", kBeyondLimit);
         return true;
       });
 
@@ -106,6 +120,11 @@ void registerEngineTypes(Registry& r) {
       .field("castShadows", &Mesh::castShadows)
       .field("texture", &Mesh::texture)
       .field("textureScale", &Mesh::textureScale)
+      .field("windows", &Mesh::windows)
+      .field("windowPane", &Mesh::windowPane)
+      .field("windowLit", &Mesh::windowLit)
+      .field("windowColor", &Mesh::windowColor)
+      .field("windowSeed", &Mesh::windowSeed)
       .validate([](Mesh& m, std::string& e) {
         bool known = false;
         for (const char* s : {"box", "capsule", "sphere", "cylinder", "plane"}) known = known || m.shape == s;
@@ -123,6 +142,44 @@ void registerEngineTypes(Registry& r) {
           e = "field 'textureScale': must be above 0";
           return false;
         }
+        if (!(m.windows.x >= 0 && m.windows.y >= 0 && m.windows.x < 1e4f && m.windows.y < 1e4f))
+          return fieldError(e, "windows", "cell width and height of 0 (no windows) or more");
+        if (m.hasWindows() && m.shape != "box") return fieldError(e, "windows", "only boxes have windows");
+        if (!(m.windowPane.x > 0 && m.windowPane.x <= 1 && m.windowPane.y > 0 && m.windowPane.y <= 1))
+          return fieldError(e, "windowPane", "fractions of the cell above 0, at most 1");
+        if (!(m.windowLit >= 0 && m.windowLit <= 1)) return fieldError(e, "windowLit", "a share from 0 to 1");
+        return true;
+      });
+  r.add<Building>("Building")
+      .field("size", &Building::size)
+      .field("color", &Building::color)
+      .field("texture", &Building::texture)
+      .field("textureScale", &Building::textureScale)
+      .field("floorHeight", &Building::floorHeight)
+      .field("windowWidth", &Building::windowWidth)
+      .field("windowPane", &Building::windowPane)
+      .field("windowLit", &Building::windowLit)
+      .field("windowColor", &Building::windowColor)
+      .field("seed", &Building::seed)
+      .field("antennas", &Building::antennas)
+      .field("waterTank", &Building::waterTank)
+      .field("stairHouse", &Building::stairHouse)
+      .field("ledge", &Building::ledge)
+      .field("sign", &Building::sign)
+      .field("castShadows", &Building::castShadows)
+      .validate([](Building& b, std::string& e) {
+        if (!(b.size.x > 0 && b.size.y > 0 && b.size.z > 0 && b.size.x < 1e4f && b.size.y < 1e4f && b.size.z < 1e4f))
+          return fieldError(e, "size", "width, height and depth above 0");
+        bool pattern = false;
+        for (const char* s : {"", "earth", "concrete", "planks"}) pattern = pattern || b.texture == s;
+        if (!pattern) return fieldError(e, "texture", "unknown pattern (earth, concrete, planks)");
+        if (!(b.textureScale > 0)) return fieldError(e, "textureScale", "must be above 0");
+        if (!(b.floorHeight >= 0 && b.windowWidth >= 0 && b.floorHeight < 1e4f && b.windowWidth < 1e4f))
+          return fieldError(e, "floorHeight", "floor height and window width of 0 (no windows) or more");
+        if (!(b.windowPane.x > 0 && b.windowPane.x <= 1 && b.windowPane.y > 0 && b.windowPane.y <= 1))
+          return fieldError(e, "windowPane", "fractions of the cell above 0, at most 1");
+        if (!(b.windowLit >= 0 && b.windowLit <= 1)) return fieldError(e, "windowLit", "a share from 0 to 1");
+        if (b.antennas < 0 || b.antennas > 4) return fieldError(e, "antennas", "from 0 to 4");
         return true;
       });
   r.add<Light>("Light")
@@ -144,6 +201,7 @@ void registerEngineTypes(Registry& r) {
           e = "field 'range': must be above 0";
           return false;
         }
+        if (tooLarge(l.range)) return fieldError(e, "range", kBeyondLimit);
         return true;
       });
   r.add<Camera>("Camera")
@@ -161,6 +219,7 @@ void registerEngineTypes(Registry& r) {
           e = "field 'nearPlane': must be above 0 and below 'farPlane'";
           return false;
         }
+        if (tooLarge(c.farPlane)) return fieldError(e, "farPlane", kBeyondLimit);
         return true;
       });
 

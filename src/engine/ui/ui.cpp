@@ -32,13 +32,23 @@ static void screenOf(const Component& c, float& w, float& h) {
   h = world ? world->input().screenHeight : 720.f;
 }
 
+Vec2 canvasOffsetOf(const Component& c) {
+  Vec2 offset(0.f);
+  for (const Object* o = &c.object(); o; o = o->parent()) {
+    if (o->get<Canvas>()) return offset;
+    Vec3 p = o->localPosition();
+    offset += Vec2(p.x, p.y);
+  }
+  return Vec2(0.f);  // not on a canvas: the transform places nothing on screen
+}
+
 Vec3 Image::scale() const { return object().localScale(); }
 
 Vec2 Image::screenPosition() const {
   float w, h;
   screenOf(*this, w, h);
   CanvasFrame f = canvasFrameOf(*this, w, h);
-  return anchor * Vec2(w, h) + position * f.scale;
+  return anchor * Vec2(w, h) + (position + canvasOffsetOf(*this)) * f.scale;
 }
 
 void Image::rect(float screenW, float screenH, Vec2& lo, Vec2& hi) const {
@@ -49,7 +59,7 @@ void Image::rect(float screenW, float screenH, Vec2& lo, Vec2& hi) const {
   }
   CanvasFrame f = canvasFrameOf(*this, screenW, screenH);
   Vec3 s = scale();
-  Vec2 centre = anchor * Vec2(screenW, screenH) + position * f.scale;
+  Vec2 centre = anchor * Vec2(screenW, screenH) + (position + canvasOffsetOf(*this)) * f.scale;
   Vec2 half(std::abs(size.x * s.x) * 0.5f * f.scale, std::abs(size.y * s.y) * 0.5f * f.scale);
   lo = centre - half;
   hi = centre + half;
@@ -63,7 +73,7 @@ bool Image::contains(Vec2 p, float screenW, float screenH) const {
 
 Vec2 TextLabel::screenPosition(float screenW, float screenH) const {
   CanvasFrame f = canvasFrameOf(*this, screenW, screenH);
-  return anchor * Vec2(screenW, screenH) + position * f.scale;
+  return anchor * Vec2(screenW, screenH) + (position + canvasOffsetOf(*this)) * f.scale;
 }
 
 float TextLabel::screenFontSize(float screenW, float screenH) const {

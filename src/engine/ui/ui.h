@@ -31,6 +31,10 @@ struct CanvasFrame {
   float scale = 1;
 };
 CanvasFrame canvasFrameOf(const Component& c, float screenW, float screenH);
+// Under a canvas, the local positions (x, y, layout pixels) of the part's
+// object and of its parents below the canvas move the part on screen, so an
+// animator slides a panel by moving its object. Zero off a canvas.
+Vec2 canvasOffsetOf(const Component& c);
 
 // An on-screen image: a rectangle centred at `anchor` × screen size +
 // `position` × canvas scale, `size` layout pixels at scale 1, scaled by the
