@@ -1310,6 +1310,11 @@ void PhysicsWorld::fixedStep(World& w, float dt) {
   dispatch(events);
 }
 
+PhysicsWorld::Counts PhysicsWorld::counts() const {
+  const Impl& w = *impl_;
+  return {int(w.bodies.size()), int(w.colliders.size()), w.dynamics.getNumCollisionObjects(), int(w.retired.size())};
+}
+
 bool PhysicsWorld::applySceneSettings(World& w, const JsonValue& s, std::string& error) {
   impl_->world = &w;
   Vec3 g(0, -9.81f, 0);

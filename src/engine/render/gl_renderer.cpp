@@ -570,6 +570,16 @@ int GlRenderer::height() const { return impl_->height; }
 bool GlRenderer::textAvailable() const { return impl_->textOk; }
 const RenderStats& GlRenderer::stats() const { return impl_->stats; }
 
+GlRenderer::GpuCounts GlRenderer::gpuCounts() const {
+  const Impl& m = *impl_;
+  GpuCounts c;
+  c.meshes = int(m.meshes.size());
+  c.textLabels = int(m.texts.size());
+  c.textures = int(m.patterns.size() + m.texts.size()) + (m.shadowTex != 0) + (m.finalTex != 0);
+  c.buffers = 2 * c.meshes + (m.uiVbo != 0) + (m.rigVbo != 0) + (m.rigIbo != 0);
+  return c;
+}
+
 namespace {
 
 struct DrawItem {

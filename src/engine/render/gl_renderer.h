@@ -49,6 +49,12 @@ class GlRenderer : public System {
 
   const RenderStats& stats() const;
 
+  // GL objects the renderer holds now (textures and buffers of every kind).
+  struct GpuCounts {
+    int textures = 0, buffers = 0, meshes = 0, textLabels = 0;
+  };
+  GpuCounts gpuCounts() const;
+
   struct Impl;
 
  private:
