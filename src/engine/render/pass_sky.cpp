@@ -28,7 +28,12 @@ void skyPass(GlRenderer::Impl& m, const FrameView& f) {
     glUniform1f(u("uHaze"), sky.haze);
     Vec3 md = glm::normalize(sky.moonDirection);
     glUniform3fv(u("uMoonDir"), 1, &md[0]);
-    glUniform1f(u("uMoonCos"), std::cos(glm::radians(sky.moonSize * 0.5f)));
+    // The moon's place and size on the screen: its direction seen from the camera.
+    Vec4 clip = f.viewProj * Vec4(f.camPos + md * 1000.f, 1.f);
+    Vec2 ndc = std::abs(clip.w) > 1e-6f ? Vec2(clip) / clip.w : Vec2(0.f);
+    float radius = std::tan(glm::radians(sky.moonSize * 0.5f)) / std::tan(glm::radians(f.fov * 0.5f));
+    glUniform3f(u("uMoonScreen"), ndc.x * f.aspect, ndc.y, std::max(radius, 1e-4f));
+    glUniform1f(u("uSkyAspect"), f.aspect);
     glUniform1f(u("uMoonGlow"), sky.moonGlow);
     glUniform3fv(u("uMoonColor"), 1, &moon[0]);
     glUniform1f(u("uStars"), sky.stars);
@@ -39,6 +44,8 @@ void skyPass(GlRenderer::Impl& m, const FrameView& f) {
     layers.resize(std::min<size_t>(layers.size(), 4));
     Vec3 window = linear(Vec4(1.f, 0.78f, 0.5f, 1.f)) * 0.8f;
     glUniform3fv(u("uWindowLight"), 1, &window[0]);
+    Vec3 veil = f.look.fog ? linear(f.look.fogColor) : horizon;
+    glUniform3fv(u("uVeil"), 1, &veil[0]);
     for (size_t i = 0; i < 4; ++i) {
       std::string k = "[" + std::to_string(i) + "]";
       if (i < layers.size()) {
@@ -54,7 +61,9 @@ void skyPass(GlRenderer::Impl& m, const FrameView& f) {
   }
   setFinishUniforms(u, m, f);
   glBindVertexArray(m.emptyVao);
+  glDisable(GL_CULL_FACE);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glEnable(GL_CULL_FACE);
   glDepthFunc(GL_LESS);
 }
 

@@ -105,9 +105,9 @@ bool parseSky(const JsonValue& v, SkySettings& sky, std::string& error) {
 
 std::vector<SkylineLayer> SkySettings::defaultSkyline() {
   // Three rows of blocks, nearest the darkest and most lit.
-  SkylineLayer near{90.f, 20.f, 0.7f, 9.f, {0.028f, 0.032f, 0.048f, 1.f}, 0.07f, 0.25f};
-  SkylineLayer mid{150.f, 34.f, 0.6f, 13.f, {0.045f, 0.052f, 0.075f, 1.f}, 0.05f, 0.5f};
-  SkylineLayer far{260.f, 60.f, 0.5f, 20.f, {0.07f, 0.08f, 0.11f, 1.f}, 0.03f, 0.72f};
+  SkylineLayer near{90.f, 20.f, 0.7f, 9.f, {0.03f, 0.035f, 0.05f, 1.f}, 0.07f, 0.6f};
+  SkylineLayer mid{150.f, 34.f, 0.6f, 13.f, {0.04f, 0.045f, 0.065f, 1.f}, 0.05f, 0.75f};
+  SkylineLayer far{260.f, 60.f, 0.5f, 20.f, {0.05f, 0.055f, 0.08f, 1.f}, 0.03f, 0.88f};
   return {far, mid, near};
 }
 

@@ -39,7 +39,7 @@ void main() {
     float across = abs(vUv.x) / max(vUv.y, 1e-3);
     float along = vUv.y;
     float fall = 1.0 - along;
-    a = (1.0 - smoothstep(0.25, 1.0, across)) * fall * fall * smoothstep(0.0, 0.12, along) * 0.3;
+    a = (1.0 - smoothstep(0.0, 1.0, across)) * fall * fall * smoothstep(0.0, 0.12, along) * 0.22;
   }
   vec3 c = vColor * a;
   // Added in display space: a square root is close to the display curve for these small values.

@@ -24,7 +24,8 @@ uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform float uHaze;
 uniform vec3 uMoonDir;
-uniform float uMoonCos;     // cosine of the moon's radius
+uniform vec3 uMoonScreen;   // the moon's centre on screen (x, y in NDC, x times the aspect), its radius in NDC
+uniform float uSkyAspect;
 uniform float uMoonGlow;
 uniform vec3 uMoonColor;
 uniform float uStars;
@@ -34,6 +35,7 @@ uniform vec4 uLayer[SKYLINE_LAYERS];       // z, height, variation, width
 uniform vec4 uLayerColor[SKYLINE_LAYERS];  // rgb, share of lit windows
 uniform float uLayerHaze[SKYLINE_LAYERS];
 uniform vec3 uWindowLight;
+uniform vec3 uVeil;         // what the distance veils the layers in (the fog)
 #endif
 vec3 finish(vec3 c);
 
@@ -69,16 +71,17 @@ void main() {
     c += vec3(0.75, 0.8, 1.0) * on * (1.0 - smoothstep(0.0, 0.16, dd)) * (0.25 + 0.5 * fract(r * 91.7));
   }
 
-  // The moon, its soft glow and a few darker seas on its face.
-  {
-    float mc = dot(d, uMoonDir);
-    float ang = 1.0 - mc;
-    float aa = max(fwidth(mc), 1e-6);
-    float disc = smoothstep(uMoonCos - aa, uMoonCos + aa, mc);
-    c += uMoonColor * uMoonGlow * (0.5 * exp(-ang * 1400.0) + 0.18 * exp(-ang * 120.0) + 0.05 * exp(-ang * 12.0));
-    vec3 q = (d - uMoonDir * mc) / max(sqrt(1.0 - uMoonCos * uMoonCos), 1e-4);
-    float seas = smoothstep(0.2, 0.6, sin(q.x * 5.0 + 1.3) * sin(q.y * 4.0 - 0.4) + 0.3 * sin(q.x * 11.0 + q.y * 7.0));
-    vec3 face = uMoonColor * (1.05 - 0.22 * seas - 0.15 * dot(q, q));
+  // The moon, its soft glow and a few darker seas on its face: round on the
+  // screen whatever the lens does at the edges.
+  if (dot(d, uMoonDir) > 0.0) {
+    vec2 q = (vec2(vNdc.x * uSkyAspect, vNdc.y) - uMoonScreen.xy) / uMoonScreen.z;
+    float r = length(q);
+    float aa = max(fwidth(r), 1e-4);
+    float disc = 1.0 - smoothstep(1.0 - aa, 1.0 + aa, r);
+    float g = max(r - 1.0, 0.0);
+    c += uMoonColor * uMoonGlow * (0.45 * exp(-g * 3.0) + 0.16 * exp(-g * 0.6) + 0.05 * exp(-g * 0.12)) * (1.0 - disc);
+    float seas = smoothstep(0.2, 0.6, sin(q.x * 2.5 + 1.3) * sin(q.y * 2.0 - 0.4) + 0.3 * sin(q.x * 5.5 + q.y * 3.5));
+    vec3 face = uMoonColor * (1.05 - 0.13 * seas - 0.12 * r * r);
     c = mix(c, face, disc);
   }
 
@@ -103,14 +106,15 @@ void main() {
     if (!inside) continue;
     vec3 col = uLayerColor[i].rgb;
     // Windows: a grid of a fixed apparent size, lit here and there.
-    float cw = t * 0.012;
+    float cw = (L.x - uCamPos.z) * 0.012;
     vec2 wq = vec2(p.x / cw, (p.y - uBase) / (cw * 1.7));
     vec2 wc = floor(wq);
     vec2 wf = wq - wc;
     float lit = step(hash2(wc + float(i) * 13.0), uLayerColor[i].a) * step(0.3, wf.x) * step(wf.x, 0.7) *
                 step(0.3, wf.y) * step(wf.y, 0.75) * step(p.y, roof - cw * 1.7);
-    col += uWindowLight * lit * (0.6 + 0.6 * hash2(wc + 0.5));
-    c = mix(col, skyAt(h), uLayerHaze[i]);
+    c = mix(col, mix(skyAt(h), uVeil, 0.8), uLayerHaze[i]);
+    // Lit windows show through the veil better than the walls.
+    c += uWindowLight * lit * (0.6 + 0.6 * hash2(wc + 0.5)) * (1.0 - 0.7 * uLayerHaze[i]);
   }
 #endif
   fragColor = vec4(finish(c), 1.0);
