@@ -15,11 +15,12 @@ using namespace tressidor;
 
 namespace {
 
-// Scene "3" from its first frame; `script` times count from launch. The
-// stand-up at the start takes the first 4.9 s, so tests that place the player
-// elsewhere do it at 5 s.
+// Scene "3" from its first frame, the title menu dismissed by a tap on its
+// start button; `script` times count from launch. The stand-up at the start
+// takes the first 4.9 s, so tests that place the player elsewhere do it at 5 s.
 struct Stage3 : testutil::ScenarioRun {
-  Stage3(const std::string& name, const std::string& script) : ScenarioRun("stage3_" + name, script, "3") {}
+  Stage3(const std::string& name, const std::string& script)
+      : ScenarioRun("stage3_" + name, "0.1 click 640 290\n" + script, "3") {}
   float x() { return player()->position().x; }
   bool active(const char* path) { return te::isActive(world().find(path)); }
   te::Object* guard() { return world().find("Patio/Guarda/corpo"); }
@@ -119,4 +120,7 @@ TEST(Stage3Play, KneelingAtTheRiverEndsTheStage) {
   EXPECT_FALSE(s.active("Amanhecer/fim"));
   ASSERT_TRUE(s.until(9, [&] { return s.active("Amanhecer/fim"); }) >= 0);
   EXPECT_NEAR(s.x(), knelt, 0.05f) << "right held, but kneeling he does not walk";
+  s.frame();
+  s.frame();
+  EXPECT_EQ(s.world().scenes().currentName(), "Creditos");
 }
