@@ -65,7 +65,7 @@ int runWindowed(const Options& options) {
 
   te::SdlInput input;
   te::ScriptedInput* script = session.script();
-  world.setInputBackend(script ? static_cast<te::InputBackend*>(script) : &input);
+  session.useInput(script ? static_cast<te::InputBackend*>(script) : &input);
 
   bool vsync = false;
   int lastTarget = -2;

@@ -1293,11 +1293,10 @@ bool PhysicsWorld::applySceneSettings(World& w, const JsonValue& s, std::string&
       return false;
     }
     for (int i = 0; i < 3; ++i) {
-      if (!gv->items[size_t(i)].isNumber()) {
-        error = "\"gravity\" must be [x, y, z]";
+      if (!readFloat(gv->items[size_t(i)], g[i]) || std::fabs(g[i]) > 1000.f) {
+        error = "\"gravity\" must be [x, y, z], each at most 1000 in size";
         return false;
       }
-      g[i] = float(gv->items[size_t(i)].number);
     }
   }
   setGravity(g);

@@ -5,6 +5,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/scene/registry.h"
 
 namespace te {
@@ -118,12 +119,27 @@ Button* UiSystem::buttonAt(World& w, Vec2 point) {
   return nullptr;
 }
 
+Button* UiSystem::buttonForKey(World& w, const std::string& key) {
+  UiDrawList ui = collectUi(w);
+  for (auto it = ui.images.rbegin(); it != ui.images.rend(); ++it) {
+    Button* b = (*it)->object().get<Button>();
+    if (b && b->live() && b->interactable && b->key == key) return b;
+  }
+  return nullptr;
+}
+
 void UiSystem::afterLateUpdate(World& w) {
-  // Taps are copied first: a handler may change the UI (or load a scene).
+  // Taps and keys are copied first: a handler may change the UI (or load a scene).
   std::vector<Vec2> taps = w.input().taps;
+  std::vector<Button*> byKey;
+  for (int k = 0; k < int(Key::Count); ++k)
+    if (w.input().pressed[k])
+      if (Button* b = buttonForKey(w, keyName(Key(k)))) byKey.push_back(b);
   for (Vec2 p : taps)
     if (Button* b = buttonAt(w, p))
       if (b->press()) ++pressed_;
+  for (Button* b : byKey)
+    if (w.contains(&b->object()) && b->press()) ++pressed_;
 }
 
 }  // namespace te

@@ -84,6 +84,9 @@ class Button : public Component {
   std::string handler;            // the handler's name
   std::string argument;           // for handlers that take one
   bool interactable = true;
+  // A key that presses it too ("Escape"); among live buttons with the same
+  // key only the topmost is pressed. Empty: none.
+  std::string key;
   // Calls the handler; false when the binding does not resolve.
   bool press();
 };
@@ -104,6 +107,8 @@ class UiSystem : public System {
   void afterLateUpdate(World& w) override;
   // The button a tap at `point` would press, or nullptr.
   static Button* buttonAt(World& w, Vec2 point);
+  // The topmost live button that `key` presses, or nullptr.
+  static Button* buttonForKey(World& w, const std::string& key);
   int pressedCount() const { return pressed_; }
 
  private:
