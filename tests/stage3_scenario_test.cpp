@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/animation/animation.h"
 #include "game/player/jogador.h"
+#include "game/progress/salvar.h"
 #include "game/pursuers/ia_humano.h"
 #include "game/scenes/faze3.h"
 #include "scenario.h"
@@ -123,4 +125,28 @@ TEST(Stage3Play, KneelingAtTheRiverEndsTheStage) {
   s.frame();
   s.frame();
   EXPECT_EQ(s.world().scenes().currentName(), "Creditos");
+}
+
+// The stage as tests/data/stage3.script plays it: every checkpoint in order,
+// no death, the credits at the end, and stage 3 stored for the next launch.
+TEST(Stage3Play, TheWholeStageFromTheRoadsideToTheCredits) {
+  Options o;
+  o.scene = "3";
+  o.script = std::string(TRESSIDOR_TEST_DATA) + "/stage3.script";
+  testutil::ScenarioRun s("stage3_whole", o, "");
+  ASSERT_TRUE(s.started());
+  std::vector<int> taken;
+  double t = 0;
+  bool died = false;
+  while (t < 90 && s.world().scenes().currentName() == "3") {
+    s.frame();
+    t += 1.0 / 60;
+    if (!Jogador::vivo) died = true;
+    if (taken.empty() ? Salvar::isave >= 10 : Salvar::isave != taken.back()) taken.push_back(Salvar::isave);
+  }
+  EXPECT_FALSE(died);
+  EXPECT_EQ(taken, (std::vector<int>{10, 11, 12}));
+  EXPECT_EQ(s.world().scenes().currentName(), "Creditos") << "after " << t << " s";
+  EXPECT_EQ(s.session().prefs().getInt("isave"), 12);
+  EXPECT_EQ(s.session().prefs().getInt("fazeatual1"), 3);
 }
