@@ -34,8 +34,9 @@ TEST(IntroScene, LoadsTheStoredStageAfterItHasBeenShown) {
       {"a fresh installation", -1, "1"},
       {"stage 1", 0, "1"},
       {"stage 3", 3, "3"},
-      {"a value the game never writes", 1, "Intro"},
-      {"a foreign value", -7, "Intro"},
+      // Values the game never writes start stage 1 instead of keeping the intro up.
+      {"a value the game never writes", 1, "1"},
+      {"a foreign value", -7, "1"},
   };
   for (const Case& c : cases) {
     te::resetSharedState();
