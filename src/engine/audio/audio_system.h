@@ -50,6 +50,8 @@ class AudioSystem : public System {
 
   // Sounds playing now (live, with a clip, and not a finished one-shot).
   int playingCount() const;
+  // Voices held now, playing or fading out.
+  int voiceCount() const { return int(active_.size() + stopping_.size()); }
 
   // The frame's output stage: hands the playing set to the mixer. Each sound
   // switched on or off since the last hand-over is compared with what that

@@ -1310,6 +1310,11 @@ void PhysicsWorld::fixedStep(World& w, float dt) {
   dispatch(events);
 }
 
+PhysicsWorld::Counts PhysicsWorld::counts() const {
+  const Impl& w = *impl_;
+  return {int(w.bodies.size()), int(w.colliders.size()), w.dynamics.getNumCollisionObjects(), int(w.retired.size())};
+}
+
 bool PhysicsWorld::applySceneSettings(World& w, const JsonValue& s, std::string& error) {
   impl_->world = &w;
   Vec3 g(0, -9.81f, 0);
@@ -1319,11 +1324,10 @@ bool PhysicsWorld::applySceneSettings(World& w, const JsonValue& s, std::string&
       return false;
     }
     for (int i = 0; i < 3; ++i) {
-      if (!gv->items[size_t(i)].isNumber()) {
-        error = "\"gravity\" must be [x, y, z]";
+      if (!readFloat(gv->items[size_t(i)], g[i]) || std::fabs(g[i]) > 1000.f) {
+        error = "\"gravity\" must be [x, y, z], each at most 1000 in size";
         return false;
       }
-      g[i] = float(gv->items[size_t(i)].number);
     }
   }
   setGravity(g);
