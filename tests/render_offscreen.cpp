@@ -74,6 +74,11 @@ class SandboxRender : public ::testing::Test {
     renderer_ = &session_->world().addSystem(std::make_unique<te::GlRenderer>());
     ASSERT_TRUE(renderer_->init(error)) << error;
     renderer_->setViewport(kW, kH);
+    // Past the title menu, with the quality the test sets itself: the
+    // settings component would apply the stored level every frame.
+    session_->prefs().setInt("i", 1);
+    if (te::Object* menus = world().find("StageUi/PauseMenu"))
+      if (te::Component* c = menus->getByTypeName("Ajustes")) c->setEnabled(false);
   }
   void TearDown() override {
     session_.reset();
@@ -151,7 +156,10 @@ TEST_F(SandboxRender, ButtonsLandOnTheirImages) {
     if (te::Component* c = probe->getByTypeName("PegaCaixa")) c->setEnabled(false);
   world().find("StageUi/objetos/BotaoPega")->setActive(true);
   world().find("StageUi/objetos/ControlesEscada")->setActive(true);
-  Image with = frame();
+  // The controls are switched by hand here, not by the pause menu; the title
+  // menu slides away in its first 0.2 s.
+  world().find("StageUi/PauseMenu")->getByTypeName("Pausa")->setEnabled(false);
+  Image with = frame(20);
   world().find("StageUi/objetos")->setActive(false);
   Image without = frame();
   const char* names[] = {"BotaoEsquerda", "BotaoDireita", "BotaoPulo", "ControlesEscada/BotaoSobe",
