@@ -136,6 +136,7 @@ TEST_F(Cli, BadOptionsSayWhatIsWrongAndPointToHelp) {
       {"--scene 1 --scene-file x.json", "--scene and --scene-file cannot be used together"},
       {"--size 10x", "--size needs WIDTHxHEIGHT"},
       {"--headless --screenshot s.png", "--screenshot draws a frame"},
+      {"--ads maybe", "--ads is finished, skipped or failed"},
   };
   for (const auto& c : cases) {
     Outcome r = run(c.args);

@@ -17,12 +17,16 @@ std::string usageText() {
   --scene NAME           start in scene NAME instead of the intro
   --scene-file PATH      start in the scene file PATH
   --script FILE          play timed input from FILE
+  --record FILE          write what you do (keys, touches, clicks) to FILE as a script
   --trace FILE           write the game state as JSON lines to FILE
   --trace-every N        trace every N frames (default 1)
   --watch NAME[,NAME...] add these objects' positions and active flags to the trace
   --data-dir DIR         where the preferences file lives
   --lang en|pt|other     text language instead of the system language
   --screenshot FILE      write a PNG of the last frame
+  --ads finished|skipped|failed
+                         every advertisement ends so at once (default: the
+                         studio's own card, skippable after 3 s)
   --windowed             never go full screen
   --size WxH             window or offscreen size (default 1280x720)
   --dt S                 fixed frame time (headless default 1/60; windowed: the real clock unless given)
@@ -111,6 +115,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (a == "--script") {
       if (!next(v)) return false;
       o.script = v;
+    } else if (a == "--record") {
+      if (!next(v)) return false;
+      if (v.empty()) return error = "--record needs a file", false;
+      o.record = v;
     } else if (a == "--trace") {
       if (!next(v)) return false;
       o.trace = v;
@@ -134,6 +142,11 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       te::Language l;
       if (!te::languageFromCode(v, l)) return error = "--lang is en, pt or other", false;
       o.lang = l;
+    } else if (a == "--ads") {
+      if (!next(v)) return false;
+      te::AdResult r;
+      if (!te::adResultFromName(v, r)) return error = "--ads is finished, skipped or failed", false;
+      o.ads = r;
     } else if (a == "--screenshot") {
       if (!next(v)) return false;
       if (v.empty()) return error = "--screenshot needs a file", false;
@@ -161,6 +174,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
   }
   if (o.headless && !o.screenshot.empty()) {
     error = "--screenshot draws a frame, which --headless does not; use SDL_VIDEODRIVER=offscreen instead";
+    return false;
+  }
+  if (!o.record.empty() && o.record == o.script) {
+    error = "--record would overwrite the --script it plays";
     return false;
   }
   if (!o.scene.empty() && !o.sceneFile.empty()) {

@@ -6,6 +6,7 @@
 #include "app/options.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
+#include "engine/input/input_recorder.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/preferences.h"
@@ -40,6 +41,8 @@ class Session {
   te::Preferences& prefs() { return *prefs_; }
   const Options& options() const { return options_; }
   te::ScriptedInput* script() { return script_.get(); }
+  // Makes `b` the world's input; with --record, through the recorder.
+  void useInput(te::InputBackend* b);
   // The trace line of the frame just run (what --trace writes).
   std::string traceLine();
   int64_t framesRun() const { return framesRun_; }
@@ -56,8 +59,17 @@ class Session {
   std::unique_ptr<te::World> world_;
   std::unique_ptr<te::Preferences> prefs_;
   te::Platform platform_;
+  std::unique_ptr<te::AdsService> ads_;
   std::unique_ptr<te::ScriptedInput> script_;
   std::FILE* trace_ = nullptr;
+  // What the trace has already reported of the run's events.
+  size_t adRequestsTraced_ = 0;
+  std::vector<bool> adOutcomeTraced_;
+  size_t urlsTraced_ = 0;
+  std::string traceEvents();
+  std::string watchLine(te::Object& o);
+  std::FILE* record_ = nullptr;
+  std::unique_ptr<te::InputRecorder> recorder_;
   int64_t framesRun_ = 0;
   double secondsRun_ = 0;
 };

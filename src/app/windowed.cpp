@@ -64,8 +64,9 @@ int runWindowed(const Options& options) {
   // The session has added the audio system with a real device (windowed runs).
 
   te::SdlInput input;
+  input.openControllers();
   te::ScriptedInput* script = session.script();
-  world.setInputBackend(script ? static_cast<te::InputBackend*>(script) : &input);
+  session.useInput(script ? static_cast<te::InputBackend*>(script) : &input);
 
   bool vsync = false;
   int lastTarget = -2;
