@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/options.h"
 #include "engine/audio/audio_system.h"
@@ -50,8 +52,9 @@ class Session {
 
   // The scene a run starts in when no --scene is given.
   static std::string defaultStartScene();
-  // Registers the scenes that stand in for others (the sandbox as stage 1).
-  static void registerStandIns(te::SceneManager& scenes);
+  // Serves scene `name` from the file `path` (before start): a test bench
+  // standing in for a stage, for example.
+  void addScene(const std::string& name, const std::string& path) { extraScenes_.push_back({name, path}); }
 
  private:
   Options options_;
@@ -60,6 +63,7 @@ class Session {
   std::unique_ptr<te::Preferences> prefs_;
   te::Platform platform_;
   std::unique_ptr<te::ScriptedInput> script_;
+  std::vector<std::pair<std::string, std::string>> extraScenes_;
   std::FILE* trace_ = nullptr;
   std::FILE* record_ = nullptr;
   std::unique_ptr<te::InputRecorder> recorder_;
