@@ -208,7 +208,8 @@ TEST_F(SandboxRender, ShadowsAndQualitySettingsChangeWhatIsDrawn) {
   struct AaCase {
     int setting, samples;
   };
-  for (AaCase c : {AaCase{0, 0}, AaCase{1, 2}, AaCase{4, 4}}) {
+  // The setting counts samples per pixel: 1 is one sample, no multisampling.
+  for (AaCase c : {AaCase{0, 0}, AaCase{1, 0}, AaCase{2, 2}, AaCase{4, 4}}) {
     q.antiAliasing = c.setting;
     frame(1);
     EXPECT_EQ(renderer_->stats().samples, c.samples) << "antialiasing " << c.setting;

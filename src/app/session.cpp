@@ -209,7 +209,12 @@ std::string Session::traceLine() {
                   ",\"scene\":" + te::jsonQuote(w.scenes().currentName());
   std::string shared = te::SharedState::global().jsonMembers();
   if (!shared.empty()) s += "," + shared;
-  if (te::Object* p = w.findWithTag("jogador")) s += ",\"player\":" + vec(p->position());
+  if (te::Object* p = w.findWithTag("jogador")) {
+    // Every collider of the player carries his tag: trace the outermost.
+    for (te::Object* a = p->parent(); a; a = a->parent())
+      if (a->tag == "jogador") p = a;
+    s += ",\"player\":" + vec(p->position());
+  }
   const te::Application& app = w.app();
   s += ",\"timeScale\":" + num(w.time().timeScale) + ",\"volume\":" + num(app.listenerVolume) +
        ",\"quality\":" + std::to_string(app.quality.level);
