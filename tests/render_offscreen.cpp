@@ -101,7 +101,7 @@ class SandboxRender : public ::testing::Test {
   te::GlRenderer* renderer_ = nullptr;
 };
 
-TEST_F(SandboxRender, PictureIsNotBlankAndShowsBackgroundAndFog) {
+TEST_F(SandboxRender, PictureIsNotBlankAndShowsSkyAndFog) {
   Image img = frame();
   ASSERT_EQ(img.w, kW);
   ASSERT_EQ(img.h, kH);
@@ -121,15 +121,11 @@ TEST_F(SandboxRender, PictureIsNotBlankAndShowsBackgroundAndFog) {
   EXPECT_GT(colours.size(), 200u);
   EXPECT_GT(sd, 8.0);
 
-  // The sky above the town is the camera's background colour.
-  te::Camera* cam = te::activeCamera(world());
-  ASSERT_NE(cam, nullptr);
-  te::Vec3 bg = te::Vec3(cam->background) * 255.f;
-  int near = 0, total = 0;
-  for (int y = kH - 12; y < kH - 4; ++y)
-    for (int x = kW * 2 / 5; x < kW * 7 / 10; ++x, ++total)
-      if (glm::length(img.at(x, y) - bg) < 14.f) ++near;
-  EXPECT_GT(near, total * 8 / 10) << "sky pixels near the background colour";
+  // The sky fills what lies above the town (its look is checked in render_passes.cpp).
+  ASSERT_NE(te::activeCamera(world()), nullptr);
+  double top = 0;
+  for (int x = 0; x < kW; ++x) top += luma(img.at(x, kH - 6));
+  EXPECT_GT(top / kW, 12.0) << "not the black of an empty target";
 
   // Fog: with it, the middle of the picture (lane and town) lies nearer the fog colour than without.
   te::RenderSettings* look = te::renderSettingsOf(world());
@@ -216,7 +212,8 @@ TEST_F(SandboxRender, ShadowsAndQualitySettingsChangeWhatIsDrawn) {
   struct AaCase {
     int setting, samples;
   };
-  for (AaCase c : {AaCase{0, 0}, AaCase{1, 2}, AaCase{4, 4}}) {
+  // The setting counts samples per pixel: 1 is one sample, no multisampling.
+  for (AaCase c : {AaCase{0, 0}, AaCase{1, 0}, AaCase{2, 2}, AaCase{4, 4}}) {
     q.antiAliasing = c.setting;
     frame(1);
     EXPECT_EQ(renderer_->stats().samples, c.samples) << "antialiasing " << c.setting;

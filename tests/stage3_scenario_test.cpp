@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/animation/animation.h"
 #include "game/player/jogador.h"
+#include "game/progress/salvar.h"
 #include "game/pursuers/ia_humano.h"
 #include "game/scenes/faze3.h"
 #include "scenario.h"
@@ -15,11 +17,12 @@ using namespace tressidor;
 
 namespace {
 
-// Scene "3" from its first frame; `script` times count from launch. The
-// stand-up at the start takes the first 4.9 s, so tests that place the player
-// elsewhere do it at 5 s.
+// Scene "3" from its first frame, the title menu dismissed by a tap on its
+// start button; `script` times count from launch. The stand-up at the start
+// takes the first 4.9 s, so tests that place the player elsewhere do it at 5 s.
 struct Stage3 : testutil::ScenarioRun {
-  Stage3(const std::string& name, const std::string& script) : ScenarioRun("stage3_" + name, script, "3") {}
+  Stage3(const std::string& name, const std::string& script)
+      : ScenarioRun("stage3_" + name, "0.1 click 640 290\n" + script, "3") {}
   float x() { return player()->position().x; }
   bool active(const char* path) { return te::isActive(world().find(path)); }
   te::Object* guard() { return world().find("Patio/Guarda/corpo"); }
@@ -119,4 +122,31 @@ TEST(Stage3Play, KneelingAtTheRiverEndsTheStage) {
   EXPECT_FALSE(s.active("Amanhecer/fim"));
   ASSERT_TRUE(s.until(9, [&] { return s.active("Amanhecer/fim"); }) >= 0);
   EXPECT_NEAR(s.x(), knelt, 0.05f) << "right held, but kneeling he does not walk";
+  s.frame();
+  s.frame();
+  EXPECT_EQ(s.world().scenes().currentName(), "Creditos");
+}
+
+// The stage as tests/data/stage3.script plays it: every checkpoint in order,
+// no death, the credits at the end, and stage 3 stored for the next launch.
+TEST(Stage3Play, TheWholeStageFromTheRoadsideToTheCredits) {
+  Options o;
+  o.scene = "3";
+  o.script = std::string(TRESSIDOR_TEST_DATA) + "/stage3.script";
+  testutil::ScenarioRun s("stage3_whole", o, "");
+  ASSERT_TRUE(s.started());
+  std::vector<int> taken;
+  double t = 0;
+  bool died = false;
+  while (t < 90 && s.world().scenes().currentName() == "3") {
+    s.frame();
+    t += 1.0 / 60;
+    if (!Jogador::vivo) died = true;
+    if (taken.empty() ? Salvar::isave >= 10 : Salvar::isave != taken.back()) taken.push_back(Salvar::isave);
+  }
+  EXPECT_FALSE(died);
+  EXPECT_EQ(taken, (std::vector<int>{10, 11, 12}));
+  EXPECT_EQ(s.world().scenes().currentName(), "Creditos") << "after " << t << " s";
+  EXPECT_EQ(s.session().prefs().getInt("isave"), 12);
+  EXPECT_EQ(s.session().prefs().getInt("fazeatual1"), 3);
 }

@@ -326,6 +326,7 @@ struct RigidBody::Impl {
   bool shapeDirty = true;
   bool hasMove = false;
   bool moved = false;
+  bool offPending = false;  // switched off since the last step; leaves then unless on again
   Vec3 moveTarget{0.f};
   Vec3 force{0.f};
   float fastMotion = 0;  // a step moving the body farther than this is swept first
@@ -349,6 +350,7 @@ struct Collider::Impl {
   RigidBody* body = nullptr;               // the body it is placed in or follows
   bool placed = false;
   bool dirty = true;
+  bool offPending = false;  // switched off since the last step; leaves then unless on again
   btTransform rel = btTransform::getIdentity();  // solid in a body: pose in the body object's frame
   ActorRef ref;
   uint64_t seen = 0;
@@ -386,6 +388,7 @@ struct PhysicsWorld::Impl {
       m_lambda_max = length;
     }
     void test(Collider* c, const btCollisionShape* shape, const btTransform& at) {
+      if (!c->live()) return;  // switched off since the last step: still placed, but not there
       btScalar t;
       btVector3 n;
       if (rayShape(shape, at, from, dir, best, t, n) && (t < best || !collider)) {
@@ -525,6 +528,7 @@ struct PhysicsWorld::Impl {
   void removeBody(RigidBody& b) {
     RigidBody::Impl& bi = *b.impl();
     if (bi.world != this) return;
+    bi.offPending = false;
     if (bi.inWorld) dynamics.removeRigidBody(bi.rb.get());
     bi.inWorld = false;
     bi.velocity = toVec(bi.rb->getLinearVelocity());
@@ -738,6 +742,7 @@ struct PhysicsWorld::Impl {
   void removeCollider(Collider& c) {
     Collider::Impl& ci = *c.impl();
     if (ci.world != this) return;
+    ci.offPending = false;
     unplace(c, true);
     colliders.erase(std::find(colliders.begin(), colliders.end(), &c));
     ci.world = nullptr;
@@ -1142,7 +1147,18 @@ struct PhysicsWorld::Impl {
     contacts.swap(scratch);
   }
 
+  // Activation as this step sees it: what was switched off since the last
+  // step and is still off leaves the world now; what was switched off and on
+  // again never left it, and keeps its contacts, moves and forces.
+  void retireSwitchedOff() {
+    for (size_t i = colliders.size(); i-- > 0;)
+      if (colliders[i]->impl()->offPending) removeCollider(*colliders[i]);
+    for (size_t i = bodies.size(); i-- > 0;)
+      if (bodies[i]->impl()->offPending) removeBody(*bodies[i]);
+  }
+
   void step(float dt, std::vector<ContactEvent>& events) {
+    retireSwitchedOff();
     pollFields();
     flush();
     syncTransforms();
@@ -1214,13 +1230,18 @@ void RigidBody::movePosition(Vec3 p) {
   }
 }
 void RigidBody::onEnable() {
+  if (impl_->offPending) {  // off and on again before a step: it never left
+    impl_->offPending = false;
+    return;
+  }
   if (PhysicsWorld* pw = physicsOf(*this)) {
     pw->impl().world = &world();
     pw->impl().addBody(*this);
   }
 }
 void RigidBody::onDisable() {
-  if (impl_->world) impl_->world->removeBody(*this);
+  // Leaves at the next step, unless switched on again before it.
+  if (impl_->world) impl_->offPending = true;
 }
 
 // ---------------------------------------------------------------- colliders
@@ -1230,6 +1251,10 @@ Collider::~Collider() {
   if (impl_->world) impl_->world->removeCollider(*this);
 }
 void Collider::onEnable() {
+  if (impl_->offPending) {  // off and on again before a step: it never left
+    impl_->offPending = false;
+    return;
+  }
   PhysicsWorld* pw = physicsOf(*this);
   if (!pw) return;
   ShapeKind kind = kindOf(*this);
@@ -1238,7 +1263,8 @@ void Collider::onEnable() {
   pw->impl().addCollider(*this, kind);
 }
 void Collider::onDisable() {
-  if (impl_->world) impl_->world->removeCollider(*this);
+  // Leaves at the next step, unless switched on again before it.
+  if (impl_->world) impl_->offPending = true;
 }
 RigidBody* Collider::attachedBody() const { return object().getInParents<RigidBody>(); }
 void Collider::shapeChanged() {
@@ -1282,6 +1308,11 @@ void PhysicsWorld::fixedStep(World& w, float dt) {
   std::vector<ContactEvent> events;
   impl_->step(dt, events);
   dispatch(events);
+}
+
+PhysicsWorld::Counts PhysicsWorld::counts() const {
+  const Impl& w = *impl_;
+  return {int(w.bodies.size()), int(w.colliders.size()), w.dynamics.getNumCollisionObjects(), int(w.retired.size())};
 }
 
 bool PhysicsWorld::applySceneSettings(World& w, const JsonValue& s, std::string& error) {

@@ -4,7 +4,8 @@
 namespace te::shaders {
 
 // The scene programs are built in variants: the counts below are compile-time
-// constants (SHADOWS, DIR_LIGHTS, PIXEL_LIGHTS, VERTEX_LIGHTS, PATTERN_TAPS),
+// constants (SHADOWS, SHADOW_TAPS, DIR_LIGHTS, PIXEL_LIGHTS, VERTEX_LIGHTS,
+// PATTERN_TAPS, WINDOWS, WINDOW_GLOW),
 // defined before these sources. Software rasterizers run both sides of every
 // branch, so work a draw does not need must not be in its program at all.
 inline const char* kSceneVs = R"(#version 330 core
@@ -135,7 +136,12 @@ uniform float uWindowLit;
 uniform vec3 uWindowColor;  // linear
 uniform float uWindowSeed;
 
-float windowHash(vec2 c) { return fract(sin(dot(c, vec2(127.1, 311.7)) + uWindowSeed * 17.137) * 43758.5453); }
+// A hash of multiplies and adds (sine costs far more in software).
+float windowHash(vec2 c) {
+  vec3 p = fract(vec3(c.xyx + uWindowSeed * 1.618) * 0.1031);
+  p += dot(p, p.yzx + 33.33);
+  return fract((p.x + p.y) * p.z);
+}
 
 // The window grid of a side face: darkens `base` on the panes and returns
 // the light the lit panes give off (with a faint glow round them when
@@ -153,7 +159,8 @@ vec3 windows(inout vec3 base) {
   float m = max(d.x, d.y);
   float aa = max(fwidth(m), 1e-4);
   float pane = 1.0 - smoothstep(1.0 - aa, 1.0 + aa, m);
-  float r = windowHash(cell + dot(vLocalN, vec3(31.0, 0.0, 57.0)));
+  // The face's key is rounded: an interpolated normal wobbles in its last bits.
+  float r = windowHash(cell + floor(dot(vLocalN, vec3(31.0, 0.0, 57.0)) + 0.5));
   float lit = step(r, uWindowLit);
   // Some rooms have the television on: a colder light.
   vec3 tint = fract(r * 7.31) < 0.22 ? vec3(0.45, 0.6, 1.0) : vec3(1.0);
@@ -184,6 +191,15 @@ float shadowAt(int idx) {
               texture(uShadows, vec4(p.x - s, p.y + s, l, p.z)) + texture(uShadows, vec4(p.x + s, p.y + s, l, p.z));
   return p.z >= 1.0 ? 1.0 : sum * 0.25;
 }
+#if SHADOW_TAPS == 1
+float shadowAt1(int idx) {
+  vec3 p = vShadow[idx];
+  return p.z >= 1.0 ? 1.0 : texture(uShadows, vec4(p.xy, float(idx), p.z));
+}
+#define SHADOW_AT shadowAt1
+#else
+#define SHADOW_AT shadowAt
+#endif
 #endif
 
 float pow8(float x) { x *= x; x *= x; return x * x; }
@@ -225,7 +241,7 @@ void main() {
     float ndl = max(dot(N, L), 0.0);
     float sh = 1.0;
 #if SHADOWS > 0
-    if (i < SHADOWS) sh = shadowAt(i);
+    if (i < SHADOWS) sh = SHADOW_AT(i);
 #endif
     light += uDirColor[i] * ndl * sh;
     float nh = max(dot(N, normalize(L + V)), 0.0);
@@ -274,61 +290,6 @@ void main() { gl_Position = uLightMvp * vec4(aPos, 1.0); }
 
 inline const char* kShadowFs = R"(#version 330 core
 void main() {}
-)";
-
-// The background, drawn where no surface is: it gets the same finish.
-inline const char* kSkyVs = R"(#version 330 core
-void main() {
-  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-  gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
-}
-)";
-
-inline const char* kSkyFs = R"(#version 330 core
-out vec4 fragColor;
-uniform vec3 uBackground;
-vec3 finish(vec3 c);
-void main() { fragColor = vec4(finish(uBackground), 1.0); }
-)";
-
-inline const char* kUiVs = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
-uniform vec4 uRect;
-uniform vec2 uScreen;
-out vec2 vUv;
-void main() {
-  vec2 p = mix(uRect.xy, uRect.zw, aCorner);
-  vUv = aCorner;
-  gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-inline const char* kUiFs = R"(#version 330 core
-in vec2 vUv;
-out vec4 fragColor;
-uniform vec4 uColor;
-uniform int uMode;  // 0 square, 1 round, 2 text
-uniform vec2 uPx;
-uniform sampler2D uTex;
-void main() {
-  if (uMode == 2) {
-    float a = texture(uTex, vec2(vUv.x, 1.0 - vUv.y)).a;
-    fragColor = vec4(uColor.rgb, uColor.a * a);
-    return;
-  }
-  if (uMode == 1) {
-    vec2 q = (vUv - 0.5) * uPx;
-    vec2 radii = 0.5 * uPx;
-    float d = length(q / radii);
-    float aa = 1.5 / min(radii.x, radii.y);
-    float inside = 1.0 - smoothstep(1.0 - aa, 1.0, d);
-    float ring = smoothstep(0.86 - aa, 0.86, d) * inside;
-    vec3 c = uColor.rgb + ring * 0.35;
-    fragColor = vec4(c, uColor.a * inside * (1.0 + ring * 0.6));
-    return;
-  }
-  fragColor = uColor;
-}
 )";
 
 }  // namespace te::shaders

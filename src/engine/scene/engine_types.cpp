@@ -10,6 +10,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/building.h"
 #include "engine/render/parts.h"
+#include "engine/render/particles.h"
 #include "engine/scene/json.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
@@ -182,13 +183,62 @@ void registerEngineTypes(Registry& r) {
         if (b.antennas < 0 || b.antennas > 4) return fieldError(e, "antennas", "from 0 to 4");
         return true;
       });
+  r.add<Particles>("Particles")
+      .field("emitting", &Particles::emitting)
+      .field("rate", &Particles::rate)
+      .field("burst", &Particles::burst)
+      .field("maxParticles", &Particles::maxParticles)
+      .field("lifetime", &Particles::lifetime)
+      .field("lifetimeVariation", &Particles::lifetimeVariation)
+      .field("area", &Particles::area)
+      .field("direction", &Particles::direction)
+      .field("speed", &Particles::speed)
+      .field("speedVariation", &Particles::speedVariation)
+      .field("spread", &Particles::spread)
+      .field("gravity", &Particles::gravity)
+      .field("drag", &Particles::drag)
+      .field("sizeStart", &Particles::sizeStart)
+      .field("sizeEnd", &Particles::sizeEnd)
+      .field("colorStart", &Particles::colorStart)
+      .field("colorEnd", &Particles::colorEnd)
+      .field("blend", &Particles::blend)
+      .field("stretch", &Particles::stretch)
+      .field("worldSpace", &Particles::worldSpace)
+      .field("seed", &Particles::seed)
+      .validate([](Particles& p, std::string& e) {
+        auto finite = [](float v) { return std::isfinite(v) && std::abs(v) < 1e5f; };
+        if (!(finite(p.rate) && p.rate >= 0)) return fieldError(e, "rate", "particles per second, 0 or more");
+        if (p.burst < 0 || p.burst > 20000) return fieldError(e, "burst", "from 0 to 20000");
+        if (p.maxParticles < 0 || p.maxParticles > 20000) return fieldError(e, "maxParticles", "from 0 to 20000");
+        if (!(finite(p.lifetime) && p.lifetime > 0)) return fieldError(e, "lifetime", "seconds above 0");
+        if (!(p.lifetimeVariation >= 0 && p.lifetimeVariation <= 1))
+          return fieldError(e, "lifetimeVariation", "a share from 0 to 1");
+        if (!(p.speedVariation >= 0 && p.speedVariation <= 1))
+          return fieldError(e, "speedVariation", "a share from 0 to 1");
+        if (!(p.spread >= 0 && p.spread <= 180)) return fieldError(e, "spread", "degrees from 0 to 180");
+        if (!(finite(p.speed) && finite(p.drag) && p.drag >= 0)) return fieldError(e, "drag", "0 or more");
+        for (float v : {p.gravity.x, p.gravity.y, p.gravity.z, p.area.x, p.area.y, p.area.z, p.direction.x,
+                        p.direction.y, p.direction.z})
+          if (!finite(v)) return fieldError(e, "gravity", "vectors of finite numbers");
+        if (!(finite(p.sizeStart) && finite(p.sizeEnd) && p.sizeStart >= 0 && p.sizeEnd >= 0))
+          return fieldError(e, "sizeStart", "sizes of 0 or more");
+        if (!(finite(p.stretch) && p.stretch >= 0)) return fieldError(e, "stretch", "seconds, 0 or more");
+        if (p.blend != "additive" && p.blend != "alpha") return fieldError(e, "blend", "additive or alpha");
+        return true;
+      });
   r.add<Light>("Light")
       .field("kind", &Light::type)  // "type" names the component itself
       .field("color", &Light::color)
       .field("intensity", &Light::intensity)
       .field("range", &Light::range)
       .field("shadows", &Light::shadows)
+      .field("halo", &Light::halo)
+      .field("cone", &Light::cone)
+      .field("coneAngle", &Light::coneAngle)
       .validate([](Light& l, std::string& e) {
+        if (!(l.halo >= 0 && l.halo < 1e3f)) return fieldError(e, "halo", "a diameter of 0 (none) or more");
+        if (!(l.cone >= 0 && l.cone < 1e3f)) return fieldError(e, "cone", "a length of 0 (none) or more");
+        if (!(l.coneAngle > 0 && l.coneAngle < 80)) return fieldError(e, "coneAngle", "degrees above 0, below 80");
         if (l.type != "directional" && l.type != "point") {
           e = "field 'kind': unknown light kind '" + l.type + "' (directional, point)";
           return false;

@@ -8,9 +8,11 @@ namespace tressidor {
 
 void Intro::start() {
   keys::store(world().prefs(), keys::kTitleDismissed, Naoapaga::i, 0);
-  // Any other stored value is not one the game writes: the intro stays.
-  if (Naoapaga::fazeatual == 0) world().scenes().load("1");
-  if (Naoapaga::fazeatual == 3) world().scenes().load("3");
+  // Stage 3 is stored as 3 and stage 1 as 0. Any other value is not one the
+  // game writes (a hand-edited file): it starts stage 1 rather than leaving
+  // the player on the intro for good. The stored value stays until the game
+  // writes the stage again.
+  world().scenes().load(Naoapaga::fazeatual == 3 ? "3" : "1");
 }
 
 }  // namespace tressidor
