@@ -44,6 +44,15 @@ TEST(Script, RefusesBadLinesNamingTheLine) {
       {"1 call A B", "s.txt:1: usage"},
       {"-1 quit", "s.txt:1: expected a time"},
       {"1 hold D extra", "s.txt:1: usage"},
+      // Numbers are plain decimals that fit where they go.
+      {"0x10 hold D", "s.txt:1: expected a time in seconds, found '0x10'"},
+      {"inf quit", "s.txt:1: expected a time"},
+      {"nan quit", "s.txt:1: expected a time"},
+      {"1e400 quit", "s.txt:1: expected a time"},
+      {"0.1 click 1e300 1e300", "s.txt:1: expected a screen point"},
+      {"0.1 pointer 5 2e6", "s.txt:1: expected a screen point"},
+      {"0.1 touch 1 down 0x20 5", "s.txt:1: expected a screen point"},
+      {"0.1 touch 0x1 up", "s.txt:1: expected a touch id"},
   };
   for (auto& c : cases) {
     std::vector<te::ScriptEvent> ev;

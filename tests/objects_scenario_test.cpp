@@ -67,7 +67,7 @@ TEST(BoxesPlay, TheWholeGrabFromTheButtonToTheDropAndRegrowth) {
          "0.0 hold D\n0.5 release D\n1.0 hold RightShift\n2.2 hold D\n3.6 release D\n", false);
   te::Object& box = p.obj("BoxArea/Caixa");
   Caixa& c = *box.get<Caixa>();
-  te::Object& button = p.obj("Base/Canvas/BotaoPega");
+  te::Object& button = p.obj("StageUi/objetos/BotaoPega");
   te::Object& carried = p.obj("PlayerArea/Player/boneco/colisorcaixa");
   const float startX = box.position().x;
 
@@ -153,7 +153,7 @@ TEST(BoxesPlay, TheLaunchedBoxIsDrawnInPassedThroughAndBlownOut) {
 TEST(BoxesPlay, LadderBoardedAtTheFootClimbedToTheTopAndLeftOnTheGround) {
   Play p("ladder", "boxes_sandbox_ladder.json", "boxes_ladder.script");
   Escada& e = *p.obj("BoxArea/Escada/escada").get<Escada>();
-  te::Object& controls = p.obj("Base/Canvas/ControlesEscada");  // the sandbox's climb controls
+  te::Object& controls = p.obj("StageUi/objetos/ControlesEscada");  // the sandbox's climb controls
   ASSERT_TRUE(p.runUntil(0.3, [&] { return controls.activeInHierarchy(); }));
   EXPECT_FALSE(Jogador::naescada);
   ASSERT_TRUE(p.runUntil(0.5, [] { return Jogador::naescada; }));

@@ -17,6 +17,7 @@
 #include "engine/animation/animation.h"
 #include "engine/physics/physics.h"
 #include "game/player/jogador.h"
+#include "game/progress/salvar.h"
 #include "game/pursuers/ia_cachorro.h"
 #include "game/pursuers/ia_humano.h"
 
@@ -269,7 +270,8 @@ TEST(PursuersScenario, HumanSeizesAndPullsTheDeadPlayer) { humanCatches(true); }
 namespace {
 
 // The whole sandbox lane walked from its start (the sandbox standing in for
-// stage "1") until the dog wakes, takes the player, and the stage restarts.
+// stage "1") until the dog wakes, takes the player, and the stage restarts at
+// the last checkpoint passed on the way, the one before the pursuers.
 TEST(PursuersScenario, AWalkFromTheStartEndsAtTheDogAndTheStageRestarts) {
   std::ifstream in(std::string(TRESSIDOR_TEST_DATA) + "/sandbox_walk_to_dog.script");
   std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -288,7 +290,8 @@ TEST(PursuersScenario, AWalkFromTheStartEndsAtTheDogAndTheStageRestarts) {
   EXPECT_EQ(run.world().scenes().currentName(), "1");
   run.frame();
   EXPECT_TRUE(Jogador::vivo);
-  EXPECT_NEAR(run.player()->position().x, 0, 0.5);
+  EXPECT_EQ(Salvar::isave, 3);
+  EXPECT_NEAR(run.player()->position().x, run.world().find("Checkpoints/save3")->position().x, 0.5);
 }
 
 }  // namespace

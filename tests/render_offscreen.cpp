@@ -16,6 +16,7 @@
 #include "engine/render/gl_window.h"
 #include "engine/render/parts.h"
 #include "engine/render/text.h"
+#include "engine/platform/preferences.h"
 #include "engine/ui/ui.h"
 
 namespace {
@@ -58,6 +59,9 @@ class SandboxRender : public ::testing::Test {
       GTEST_SKIP() << "no GL context: " << error;
     }
     data_ = fs::temp_directory_path() / ("tressidor-render-" + std::to_string(getpid()));
+    // The sandbox as it is played: the title menu was dismissed earlier in the launch.
+    fs::create_directories(data_);
+    te::FilePreferences(te::preferencesFolder(data_.string()) + "/preferences").setInt("i", 1);
     tressidor::Options o;
     o.headless = true;
     o.scene = "Sandbox";
@@ -145,15 +149,15 @@ TEST_F(SandboxRender, ButtonsLandOnTheirImages) {
   // the grab probe is switched off so that the grab button stays shown.
   if (te::Object* probe = world().find("PlayerArea/Player/pegacaixa"))
     if (te::Component* c = probe->getByTypeName("PegaCaixa")) c->setEnabled(false);
-  world().find("Base/Canvas/BotaoPega")->setActive(true);
-  world().find("Base/Canvas/ControlesEscada")->setActive(true);
+  world().find("StageUi/objetos/BotaoPega")->setActive(true);
+  world().find("StageUi/objetos/ControlesEscada")->setActive(true);
   Image with = frame();
-  world().find("Base/Canvas")->setActive(false);
+  world().find("StageUi/objetos")->setActive(false);
   Image without = frame();
   const char* names[] = {"BotaoEsquerda", "BotaoDireita", "BotaoPulo", "ControlesEscada/BotaoSobe",
                          "ControlesEscada/BotaoDesce", "BotaoPega", "BotaoPausa"};
   for (const char* name : names) {
-    te::Object* o = world().find(std::string("Base/Canvas/") + name);
+    te::Object* o = world().find(std::string("StageUi/objetos/") + name);
     ASSERT_NE(o, nullptr) << name;
     const te::Image* img = o->get<te::Image>();
     ASSERT_NE(img, nullptr) << name;
@@ -204,7 +208,8 @@ TEST_F(SandboxRender, ShadowsAndQualitySettingsChangeWhatIsDrawn) {
   struct AaCase {
     int setting, samples;
   };
-  for (AaCase c : {AaCase{0, 0}, AaCase{1, 2}, AaCase{4, 4}}) {
+  // The setting counts samples per pixel: 1 is one sample, no multisampling.
+  for (AaCase c : {AaCase{0, 0}, AaCase{1, 0}, AaCase{2, 2}, AaCase{4, 4}}) {
     q.antiAliasing = c.setting;
     frame(1);
     EXPECT_EQ(renderer_->stats().samples, c.samples) << "antialiasing " << c.setting;

@@ -7,9 +7,12 @@
 #include "engine/animation/animation_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/ad_card.h"
 #include "engine/render/parts.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
+#include "engine/audio/audio.h"
+#include "engine/animation/animation.h"
 #include "engine/ui/ui.h"
 #include "game/game.h"
 
@@ -49,14 +52,17 @@ bool Session::start(std::string& error, int& exitStatus) {
   if (audio == te::AudioBackend::Device && !sound.deviceOpen())
     std::fprintf(stderr, "tressidor: no audio device (%s); playing without sound\n", sound.deviceError().c_str());
 
-  // Preferences on disk; a folder that cannot be made leaves them in memory.
+  // Preferences on disk; a folder that cannot be written leaves them in memory, said once.
   std::string folder = te::preferencesFolder(options_.dataDir);
-  if (te::ensureFolder(folder)) prefs_ = std::make_unique<te::FilePreferences>(folder + "/preferences");
-  else prefs_ = std::make_unique<te::MemoryPreferences>();
+  prefs_ = std::make_unique<te::FilePreferences>(
+      folder + "/preferences", [](const std::string& line) { std::fprintf(stderr, "tressidor: %s\n", line.c_str()); });
   w.setPreferences(prefs_.get());
 
   platform_.language = options_.lang ? *options_.lang : te::systemLanguage();
   platform_.recordUrlsOnly = options_.headless;
+  if (options_.ads) ads_ = std::make_unique<te::FixedOutcomeAds>(*options_.ads);
+  else ads_ = std::make_unique<te::LocalCardAds>(w, platform_.language);
+  platform_.setAds(ads_.get());
   w.setPlatform(&platform_);
 
   w.input().screenWidth = float(options_.width);
@@ -72,9 +78,9 @@ bool Session::start(std::string& error, int& exitStatus) {
   }
 
   if (!options_.script.empty()) {
-    std::string text;
-    if (!te::readTextFile(options_.script, text)) {
-      error = options_.script + ":0: cannot read the script";
+    std::string text, why;
+    if (!te::readTextFile(options_.script, text, &why)) {
+      error = options_.script + ":0: cannot read the script: " + why;
       exitStatus = 2;
       return false;
     }
@@ -109,13 +115,9 @@ bool Session::start(std::string& error, int& exitStatus) {
   } else {
     std::string name = options_.scene.empty() ? defaultStartScene() : options_.scene;
     if (!scenes.resolve(name, first)) {
-      if (options_.scene.empty() && scenes.resolve("1", first)) {
-        // No intro yet: start in the first stage.
-      } else {
-        error = "no scene named '" + name + "'";
-        exitStatus = 1;
-        return false;
-      }
+      error = "no scene named '" + name + "'";
+      exitStatus = 1;
+      return false;
     }
   }
   if (!w.loadSceneNow(first, error)) {
@@ -156,13 +158,57 @@ static std::string num(double v) {
 
 static std::string vec(te::Vec3 p) { return "[" + num(p.x) + "," + num(p.y) + "," + num(p.z) + "]"; }
 
+// Advertisement requests, their outcomes and opened addresses since the
+// last trace line.
+std::string Session::traceEvents() {
+  std::string s;
+  const auto& requests = platform_.ads().requests();
+  std::string asked, ended;
+  for (; adRequestsTraced_ < requests.size(); ++adRequestsTraced_)
+    asked += (asked.empty() ? "" : ",") + te::jsonQuote(requests[adRequestsTraced_].placement);
+  adOutcomeTraced_.resize(requests.size(), false);
+  for (size_t i = 0; i < requests.size(); ++i) {
+    if (adOutcomeTraced_[i] || !requests[i].outcome) continue;
+    adOutcomeTraced_[i] = true;
+    ended += std::string(ended.empty() ? "" : ",") + "{\"placement\":" + te::jsonQuote(requests[i].placement) +
+             ",\"outcome\":\"" + te::adResultName(*requests[i].outcome) + "\"}";
+  }
+  if (!asked.empty()) s += ",\"adRequests\":[" + asked + "]";
+  if (!ended.empty()) s += ",\"adOutcomes\":[" + ended + "]";
+  std::string urls;
+  for (; urlsTraced_ < platform_.openedUrls.size(); ++urlsTraced_)
+    urls += (urls.empty() ? "" : ",") + te::jsonQuote(platform_.openedUrls[urlsTraced_]);
+  if (!urls.empty()) s += ",\"opened\":[" + urls + "]";
+  return s;
+}
+
+// A watched object: where it is, whether it shows, and what its parts do.
+std::string Session::watchLine(te::Object& o) {
+  std::string s = "{\"position\":" + vec(o.position()) + ",\"active\":" + (o.activeInHierarchy() ? "true" : "false");
+  if (auto* light = o.get<te::Light>()) s += ",\"light\":" + num(light->intensity);
+  if (auto* label = o.get<te::TextLabel>()) s += ",\"text\":" + te::jsonQuote(label->text);
+  if (auto* anim = o.get<te::Animator>()) s += std::string(",\"animator\":") + (anim->enabled() ? "true" : "false");
+  if (auto* sound = o.get<te::Sound>()) s += std::string(",\"sound\":") + (sound->playing() ? "true" : "false");
+  return s + "}";
+}
+
 std::string Session::traceLine() {
   te::World& w = *world_;
   std::string s = "{\"frame\":" + std::to_string(w.time().frame - 1) + ",\"time\":" + num(w.time().unscaledSinceStart) +
                   ",\"scene\":" + te::jsonQuote(w.scenes().currentName());
   std::string shared = te::SharedState::global().jsonMembers();
   if (!shared.empty()) s += "," + shared;
-  if (te::Object* p = w.findWithTag("jogador")) s += ",\"player\":" + vec(p->position());
+  if (te::Object* p = w.findWithTag("jogador")) {
+    // Every collider of the player carries his tag: trace the outermost.
+    for (te::Object* a = p->parent(); a; a = a->parent())
+      if (a->tag == "jogador") p = a;
+    s += ",\"player\":" + vec(p->position());
+  }
+  const te::Application& app = w.app();
+  s += ",\"timeScale\":" + num(w.time().timeScale) + ",\"volume\":" + num(app.listenerVolume) +
+       ",\"quality\":" + std::to_string(app.quality.level);
+  if (const te::RenderSettings* look = te::renderSettingsOf(w)) s += ",\"fogDensity\":" + num(look->fogDensity);
+  s += traceEvents();
   if (!options_.watch.empty()) {
     s += ",\"watch\":{";
     bool firstW = true;
@@ -170,10 +216,8 @@ std::string Session::traceLine() {
       if (!firstW) s += ",";
       firstW = false;
       s += te::jsonQuote(name) + ":";
-      if (te::Object* o = findForWatch(w, name))
-        s += "{\"position\":" + vec(o->position()) + ",\"active\":" + (o->activeInHierarchy() ? "true" : "false") + "}";
-      else
-        s += "null";
+      if (te::Object* o = findForWatch(w, name)) s += watchLine(*o);
+      else s += "null";
     }
     s += "}";
   }

@@ -62,9 +62,16 @@ class Session {
   std::unique_ptr<te::World> world_;
   std::unique_ptr<te::Preferences> prefs_;
   te::Platform platform_;
+  std::unique_ptr<te::AdsService> ads_;
   std::unique_ptr<te::ScriptedInput> script_;
   std::vector<std::pair<std::string, std::string>> extraScenes_;
   std::FILE* trace_ = nullptr;
+  // What the trace has already reported of the run's events.
+  size_t adRequestsTraced_ = 0;
+  std::vector<bool> adOutcomeTraced_;
+  size_t urlsTraced_ = 0;
+  std::string traceEvents();
+  std::string watchLine(te::Object& o);
   std::FILE* record_ = nullptr;
   std::unique_ptr<te::InputRecorder> recorder_;
   int64_t framesRun_ = 0;

@@ -64,6 +64,7 @@ int runWindowed(const Options& options) {
   // The session has added the audio system with a real device (windowed runs).
 
   te::SdlInput input;
+  input.openControllers();
   te::ScriptedInput* script = session.script();
   session.useInput(script ? static_cast<te::InputBackend*>(script) : &input);
 

@@ -162,11 +162,11 @@ bool jointFields(const JsonValue& e, RigJoint& j, const std::string& file, std::
       if (!readVec3(v, d)) return error = where + "\"rest\" must be [x, y, z] in degrees", false;
       j.rest = eulerDegrees(d);
     } else if (k == "radius") {
-      if (!v.isNumber() || v.number < 0) return error = where + "\"radius\" must be a number not below 0", false;
-      j.radius = float(v.number);
+      if (!readFloat(v, j.radius) || j.radius < 0 || j.radius > 1000)
+        return error = where + "\"radius\" must be a number from 0 to 1000", false;
     } else if (k == "width") {
-      if (!v.isNumber() || v.number < 0) return error = where + "\"width\" must be a number not below 0", false;
-      j.width = float(v.number);
+      if (!readFloat(v, j.width) || j.width < 0 || j.width > 1000)
+        return error = where + "\"width\" must be a number from 0 to 1000", false;
     } else if (k == "shape") {
       if (!v.isString()) return error = where + "\"shape\" must be a string", false;
       if (v.string == "capsule") j.shape = BoneShape::Capsule;

@@ -1,5 +1,7 @@
 #include "engine/input/scripted_input.h"
 
+#include "engine/core/numbers.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -9,12 +11,15 @@ namespace te {
 
 namespace {
 
-bool number(const std::string& s, double& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtod(s.c_str(), &end);
-  return errno == 0 && *end == '\0' && std::isfinite(out);
+// Screen points beyond this many pixels from the origin are refused: no
+// screen is that large, and a 32-bit float would turn 1e300 into infinity.
+constexpr double kPointLimit = 1e6;
+
+bool screenCoordinate(const std::string& s, float& out) {
+  double v;
+  if (!parseDecimal(s, v) || std::fabs(v) > kPointLimit) return false;
+  out = float(v);
+  return true;
 }
 
 bool integer(const std::string& s, int& out) {
@@ -49,7 +54,7 @@ bool parseScript(const std::string& text, const std::string& file, std::vector<S
     };
     ScriptEvent e;
     e.line = lineNo;
-    if (!number(w[0], e.time) || e.time < 0) return bad("expected a time in seconds, found '" + w[0] + "'");
+    if (!parseDecimal(w[0], e.time) || e.time < 0) return bad("expected a time in seconds, found '" + w[0] + "'");
     if (e.time < lastTime) return bad("times must not go backwards");
     lastTime = e.time;
     if (w.size() < 2) return bad("expected a verb after the time");
@@ -59,9 +64,8 @@ bool parseScript(const std::string& text, const std::string& file, std::vector<S
       return true;
     };
     auto point = [&](size_t i, Vec2& p) -> bool {
-      double x, y;
-      if (!number(w[i], x) || !number(w[i + 1], y)) return bad("expected a screen point X Y");
-      p = Vec2(float(x), float(y));
+      if (!screenCoordinate(w[i], p.x) || !screenCoordinate(w[i + 1], p.y))
+        return bad("expected a screen point X Y in pixels, found '" + w[i] + " " + w[i + 1] + "'");
       return true;
     };
     if (verb == "hold" || verb == "release" || verb == "press") {

@@ -9,7 +9,8 @@
 //   9.0 quit
 //
 // Each line applies at the first frame that starts at or after its time
-// (unscaled seconds since launch). Screen points are pixels from the bottom-left.
+// (unscaled seconds since launch). Screen points are pixels from the bottom-left,
+// at most a million either way. Numbers are plain decimals (no hexadecimal).
 #include <functional>
 #include <map>
 #include <string>

@@ -1,9 +1,10 @@
 #pragma once
 // The OpenGL 3.3 core renderer: an engine system that draws the scene from
 // the active camera, with directional and point lights, soft shadow maps,
-// exponential fog, a rim light and a vignette, then the UI on top. It draws
-// into its own framebuffers, so a frame can be read back (screenshots) with
-// any window system, offscreen included.
+// exponential fog, a rim light and a vignette, the sky, particles and glows,
+// then the UI on top. It draws into its own framebuffers, so a frame can be
+// read back (screenshots) with any window system, offscreen included. The
+// frame's passes are listed in render(); each lives in its own pass_*.cpp.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,10 @@ struct RenderStats {
   int vertexLights = 0;    // point lights shaded per vertex (largest count on any mesh)
   int samples = 0;         // multisampling samples of the scene pass (0: none)
   float anisotropy = 1;    // anisotropy of the surface patterns
+  int sceneWidth = 0, sceneHeight = 0;  // internal resolution of the scene
+  bool low = false;        // drawn at the low quality
+  int glows = 0;           // lamps with a halo or a cone drawn
+  int particles = 0;       // particles drawn
   int uiImages = 0, uiLabels = 0;
 };
 
@@ -48,6 +53,12 @@ class GlRenderer : public System {
   bool textAvailable() const;
 
   const RenderStats& stats() const;
+
+  // GL objects the renderer holds now (textures and buffers of every kind).
+  struct GpuCounts {
+    int textures = 0, buffers = 0, meshes = 0, textLabels = 0;
+  };
+  GpuCounts gpuCounts() const;
 
   struct Impl;
 

@@ -53,7 +53,14 @@ struct JsonError {
 // Nesting deeper than 200 levels is refused rather than risking the stack.
 bool parseJson(std::string_view text, JsonValue& out, JsonError& error);
 
-// Reads [x, y, z]; false (leaving `out` alone) for anything else.
+// Reads a number that fits a 32-bit float; false (leaving `out` alone) for
+// anything else, including numbers beyond float range such as 1e39.
+bool readFloat(const JsonValue& v, float& out);
+// The first number inside `v` (itself, or any item or member at any depth)
+// that a 32-bit float cannot hold; nullptr when there is none.
+const JsonValue* findBeyondFloat(const JsonValue& v);
+
+// Reads [x, y, z] of 32-bit floats; false (leaving `out` alone) for anything else.
 bool readVec3(const JsonValue& v, Vec3& out);
 // Reads a colour: "#rrggbb", [r, g, b] or [r, g, b, a] (alpha 1 when left out);
 // false (leaving `out` alone) for anything else.
