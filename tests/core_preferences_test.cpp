@@ -2,6 +2,8 @@
 // temporaries, unwritable folders, a full disk and hard kills during saves.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -110,18 +112,21 @@ TEST_F(PreferencesFile, EachSetAsideKeepsTheEarlierOnes) {
 }
 
 TEST_F(PreferencesFile, StaleTemporariesOfDeadSavesAreRemovedAtStart) {
-  pid_t dead = ::fork();
-  if (dead == 0) ::_exit(0);
-  ::waitpid(dead, nullptr, 0);
+  pid_t dead = 999999;
   const std::string stale = ".preferences.tmp" + std::to_string(dead);
-  const std::string ours = ".preferences.tmp" + std::to_string(::getpid());  // a save of ours that failed
-  const std::string running = ".preferences.tmp1";                            // init: a live process
-  for (const std::string& n : {stale, ours, running, std::string(".preferences.tmpx1"), std::string(".other.tmp9")})
+  const std::string ours = ".preferences.tmp" + std::to_string(::getpid());
+  const std::string saving = ".preferences.tmp1";  // a save in progress holds its lock
+  for (const std::string& n : {stale, ours, saving, std::string(".preferences.tmpx1"), std::string(".other.tmp9")})
     std::ofstream(dir / n) << "half a save";
-  te::FilePreferences p(path, collect());
+  int held = ::open((dir / saving).c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  { te::FilePreferences p(path, collect()); }
   EXPECT_FALSE(fs::exists(dir / stale));
   EXPECT_FALSE(fs::exists(dir / ours));
-  EXPECT_TRUE(fs::exists(dir / running));
+  EXPECT_TRUE(fs::exists(dir / saving));
+  ::close(held);
+  te::FilePreferences p(path, collect());
+  EXPECT_FALSE(fs::exists(dir / saving)) << "its saver let go: now it is left over";
   EXPECT_TRUE(fs::exists(dir / ".preferences.tmpx1"));
   EXPECT_TRUE(fs::exists(dir / ".other.tmp9"));
   EXPECT_TRUE(said.empty());
@@ -194,13 +199,21 @@ TEST_F(PreferencesFile, HardKillsDuringSavesLeaveTheOldOrTheNewWholeFile) {
   std::mt19937 rng(20261223);
   int intact = 0, advanced = 0, lastN = 0;
   for (int round = 0; round < kKills; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       te::FilePreferences p(path);
+      (void)!::write(ready[1], "s", 1);  // saving starts now
       for (int32_t n = p.getInt("n") + 1;; ++n) p.setInt("n", n);
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(rng)));
+    ::close(ready[1]);
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    // Anywhere within the next few saves, the first one included.
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng)));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);

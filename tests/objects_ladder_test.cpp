@@ -36,7 +36,7 @@ struct Ladder : ::testing::Test {
     posmeio.setPosition(te::Vec3(0, 0.4f, 0));
     posfim.setPosition(te::Vec3(0, 3, 0));
     posretorno.setPosition(te::Vec3(1.5f, 3.2f, 0));
-    posdese.setPosition(te::Vec3(0, 2.9f, 0));
+    posdese.setPosition(te::Vec3(0.3f, 2.9f, 0));  // apart from posmeio in x, so the snaps tell them apart
     olhar.setLocalPosition(te::Vec3(2, 0, 0));
     e.escadacima = true;
     e.jogador = &player;

@@ -39,7 +39,9 @@ tressidor::Options sceneAndScript(const std::string& scene, const std::string& s
 // (a file in the test data, or script text).
 struct Play : testutil::ScenarioRun {
   Play(const std::string& name, const std::string& scene, const std::string& script, bool scriptIsFile = true)
-      : ScenarioRun("boxes_" + name, sceneAndScript(scene, script, scriptIsFile), scriptIsFile ? "" : script) {}
+      : ScenarioRun("boxes_" + name, sceneAndScript(scene, script, scriptIsFile), scriptIsFile ? "" : script) {
+    session().prefs().setInt("i", 1);  // the title menu was dismissed earlier in the launch
+  }
   te::Object& obj(const std::string& path) {
     te::Object* o = world().find(path);
     if (!o)

@@ -190,6 +190,7 @@ TEST(PursuersScenario, BiteScriptTraceShowsTheDeathAndTheRestart) {
     REQUIRE_PLAYABLE(sb);
   }
   auto session = std::make_unique<Session>(o);
+  testutil::sandboxAsStageOne(*session);
   std::string error;
   int status = 0;
   ASSERT_TRUE(session->start(error, status)) << error;
@@ -268,13 +269,13 @@ TEST(PursuersScenario, HumanSeizesAndPullsTheDeadPlayer) { humanCatches(true); }
 
 namespace {
 
-// The whole lane walked from the start of stage "1" (the sandbox stands in
-// for it) until the dog wakes, takes the player, and the stage restarts at
+// The whole sandbox lane walked from its start (the sandbox standing in for
+// stage "1") until the dog wakes, takes the player, and the stage restarts at
 // the last checkpoint passed on the way, the one before the pursuers.
 TEST(PursuersScenario, AWalkFromTheStartEndsAtTheDogAndTheStageRestarts) {
   std::ifstream in(std::string(TRESSIDOR_TEST_DATA) + "/sandbox_walk_to_dog.script");
   std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  testutil::ScenarioRun run("pursuers_walk", script, "1");
+  testutil::ScenarioRun run("pursuers_walk", script, "Sandbox");
   ASSERT_TRUE(run.started());
   te::Object* dog = run.world().find("PursuerArea/Dog/corpo");
   ASSERT_NE(dog, nullptr);

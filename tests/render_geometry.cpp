@@ -151,6 +151,38 @@ TEST(Render, SceneSettingsSetTheLookAndRefuseBadValues) {
   }
 }
 
+TEST(Render, SkySettingsTakeNightDefaultsAndRefuseBadValues) {
+  te::RenderSettings r;
+  std::string error;
+  ASSERT_TRUE(te::SceneLook::parse(json(R"({})"), r, error));
+  EXPECT_FALSE(r.sky.enabled) << "no sky block: the camera's background";
+  ASSERT_TRUE(te::SceneLook::parse(json(R"({"sky": {}})"), r, error)) << error;
+  EXPECT_TRUE(r.sky.enabled);
+  EXPECT_EQ(r.sky.skyline.size(), 3u) << "three rows of blocks by default";
+  ASSERT_TRUE(te::SceneLook::parse(json(R"({"sky": true})"), r, error)) << error;
+  EXPECT_EQ(r.sky.skyline.size(), 3u);
+  ASSERT_TRUE(te::SceneLook::parse(
+      json(R"({"sky": {"top": "#000010", "moonDirection": [0, 2, 0], "stars": 0, "skyline": [{"z": 80, "height": 12}]}})"),
+      r, error))
+      << error;
+  EXPECT_NEAR(r.sky.moonDirection.y, 1.f, 1e-6f) << "normalised";
+  EXPECT_FLOAT_EQ(r.sky.stars, 0.f);
+  ASSERT_EQ(r.sky.skyline.size(), 1u);
+  EXPECT_FLOAT_EQ(r.sky.skyline[0].z, 80.f);
+  EXPECT_FLOAT_EQ(r.sky.skyline[0].width, te::SkylineLayer{}.width) << "unnamed keys keep their defaults";
+  ASSERT_TRUE(te::SceneLook::parse(json(R"({"sky": {"skyline": []}})"), r, error));
+  EXPECT_TRUE(r.sky.skyline.empty()) << "an empty list: no skyline";
+  for (const char* bad : {R"({"sky": 3})", R"({"sky": {"moonDirection": [0, 0, 0]}})", R"({"sky": {"stars": 2}})",
+                          R"({"sky": {"mooon": 1}})", R"({"sky": {"skyline": {}}})",
+                          R"({"sky": {"skyline": [{"width": 0}]}})", R"({"sky": {"skyline": [{"heigth": 3}]}})",
+                          R"({"sky": {"skyline": [{}, {}, {}, {}, {}]}})", R"({"sky": {"top": [1, 2]}})"}) {
+    error.clear();
+    te::RenderSettings keep;
+    EXPECT_FALSE(te::SceneLook::parse(json(bad), keep, error)) << bad;
+    EXPECT_NE(error.find("\""), std::string::npos) << "names the key: " << error;
+  }
+}
+
 TEST(Render, SceneWithBadFogIsRefusedAndGameCodeReachesTheLook) {
   auto w = testutil::makeWorld();
   w->addSystem(std::make_unique<te::SceneLook>());

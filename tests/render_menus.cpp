@@ -49,7 +49,7 @@ class MenuRender : public ::testing::TestWithParam<std::tuple<te::Language, int,
     data_ = fs::temp_directory_path() / ("tressidor-menus-" + std::to_string(getpid()));
     tressidor::Options o;
     o.headless = true;
-    o.sceneFile = std::string(TRESSIDOR_TEST_DATA) + "/menus_sandbox.json";
+    o.scene = "Sandbox";
     o.width = w;
     o.height = h;
     o.lang = lang;
@@ -68,7 +68,7 @@ class MenuRender : public ::testing::TestWithParam<std::tuple<te::Language, int,
     fs::remove_all(data_, ec);
   }
   te::World& world() { return session_->world(); }
-  tressidor::Pausa* pausa() { return world().find("Menus")->get<tressidor::Pausa>(); }
+  tressidor::Pausa* pausa() { return world().find("StageUi/PauseMenu")->get<tressidor::Pausa>(); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) session_->step(1.f / 60.f);
   }
@@ -130,14 +130,14 @@ TEST_P(MenuRender, PauseMenuLabelsLieInsideThePanel) {
   pausa()->Pausa_();
   frames(3);
   bool pt = std::get<0>(GetParam()) == te::Language::Portuguese;
-  EXPECT_EQ(text("Menus/menu/pausado"), pt ? "Jogo Pausado" : "Game Paused");
-  expectLabelsInside("Menus/menu", "Menus/menu/painel", 6, "Menus/menu/config");
+  EXPECT_EQ(text("StageUi/PauseMenu/menu/pausado"), pt ? "Jogo Pausado" : "Game Paused");
+  expectLabelsInside("StageUi/PauseMenu/menu", "StageUi/PauseMenu/menu/painel", 6, "StageUi/PauseMenu/menu/config");
 
   // The panel covers the game: its middle has the panel's dark blue.
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
   ASSERT_TRUE(renderer_->readPixels(rgba, w, h));
-  Rect panel = imageRect("Menus/menu/painel");
+  Rect panel = imageRect("StageUi/PauseMenu/menu/painel");
   int x = int(panel.lo.x) + 8, y = h - 1 - int(panel.hi.y) + 8;  // near its top-left corner, rows from the top
   const uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
   EXPECT_LT(p[0], 60);
@@ -151,11 +151,11 @@ TEST_P(MenuRender, SettingsAndConfirmationLabelsLieInsideTheirPanels) {
   pausa()->Configuracoes();
   frames(3);
   bool pt = std::get<0>(GetParam()) == te::Language::Portuguese;
-  EXPECT_EQ(text("Menus/menu/config/graficos"), pt ? "Gráficos" : "Graphics");
-  expectLabelsInside("Menus/menu/config", "Menus/menu/config/painel", 8, "Menus/menu/config/aviso");
-  world().find("Menus/menu/config/aviso")->setActive(true);
+  EXPECT_EQ(text("StageUi/PauseMenu/menu/config/graficos"), pt ? "Gráficos" : "Graphics");
+  expectLabelsInside("StageUi/PauseMenu/menu/config", "StageUi/PauseMenu/menu/config/painel", 8, "StageUi/PauseMenu/menu/config/aviso");
+  world().find("StageUi/PauseMenu/menu/config/aviso")->setActive(true);
   frames(2);
-  expectLabelsInside("Menus/menu/config/aviso", "Menus/menu/config/aviso/painel", 2);
+  expectLabelsInside("StageUi/PauseMenu/menu/config/aviso", "StageUi/PauseMenu/menu/config/aviso/painel", 2);
 }
 
 TEST_P(MenuRender, LabelsRewrittenEveryFrameAreRasterisedOnce) {

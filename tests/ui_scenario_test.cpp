@@ -17,8 +17,6 @@ using testutil::ScenarioRun;
 
 namespace {
 
-const std::string kStage = std::string(TRESSIDOR_TEST_DATA) + "/menus_sandbox.json";
-
 // Screen points at 1280x720 of the pause button and the menus' buttons.
 constexpr const char* kPauseButton = "1210 650";
 constexpr const char* kContinue = "640 505";
@@ -28,18 +26,11 @@ constexpr const char* kQualityToggle = "850 355";
 constexpr const char* kSoundToggle = "850 250";
 constexpr const char* kCloseSettings = "990 622";
 
-// The menus' sandbox playing stage 1 (a restart loads it again), with the
-// title menu already dismissed.
+// The sandbox playing stage 1 (a restart loads scene "1", which it stands
+// in for), with the title menu dismissed earlier in this launch.
 struct Stage : ScenarioRun {
-  explicit Stage(const std::string& name, const std::string& script)
-      : ScenarioRun(name, options(), script) {
-    world().scenes().registerFile("1", kStage);
-    Naoapaga::i = 1;
-  }
-  static tressidor::Options options() {
-    tressidor::Options o;
-    o.sceneFile = kStage;
-    return o;
+  explicit Stage(const std::string& name, const std::string& script) : ScenarioRun(name, script, "1") {
+    session().prefs().setInt("i", 1);
   }
   std::string scene() { return world().scenes().currentName(); }
   te::Object* find(const char* path) { return world().find(path); }
@@ -63,8 +54,8 @@ TEST(MenusScenario, PauseButtonStopsAFallingBoxUntilContinue) {
   s.seconds(0.6);  // the click lands at 1.0 s, the pause in the next frame
   EXPECT_TRUE(Pausa::pausado);
   EXPECT_EQ(s.world().time().timeScale, 0.f);
-  EXPECT_TRUE(te::isActive(s.find("Menus/menu")));
-  EXPECT_FALSE(te::isActive(s.find("Base/Canvas"))) << "the play controls hide";
+  EXPECT_TRUE(te::isActive(s.find("StageUi/PauseMenu/menu")));
+  EXPECT_FALSE(te::isActive(s.find("StageUi/objetos"))) << "the play controls hide";
   float y = box->position().y;
   EXPECT_GT(y, 1.f) << "still in the air";
   s.seconds(1.5);
@@ -72,7 +63,7 @@ TEST(MenusScenario, PauseButtonStopsAFallingBoxUntilContinue) {
   s.seconds(0.6);
   EXPECT_FALSE(Pausa::pausado);
   EXPECT_EQ(s.world().time().timeScale, 1.f);
-  EXPECT_TRUE(te::isActive(s.find("Base/Canvas")));
+  EXPECT_TRUE(te::isActive(s.find("StageUi/objetos")));
   s.seconds(0.3);
   EXPECT_LT(box->position().y, y);
 }
@@ -99,11 +90,13 @@ TEST(MenusScenario, PausingWhileDeadHoldsTheRestart) {
 TEST(MenusScenario, RestartIsADeathAndTheStageLoadsThreeAndAHalfSecondsLater) {
   Stage s("menus_restart", at(0.5, "click", kPauseButton) + at(1.0, "click", kRestart));
   ASSERT_TRUE(s.started());
-  s.seconds(1.1);
-  EXPECT_FALSE(Jogador::vivo);
-  EXPECT_FALSE(Pausa::pausado);
-  double took = s.until(5, [&] { return s.scene() == "1"; });
+  s.seconds(0.8);
+  ASSERT_TRUE(Pausa::pausado);
+  ASSERT_GT(s.until(1, [&] { return !Jogador::vivo; }), 0);
+  EXPECT_FALSE(Pausa::pausado) << "the restart resumes the game";
+  double took = s.until(5, [&] { return s.world().scenes().loadsPerformed() > 1; });
   EXPECT_NEAR(took, 3.5, 0.05);
+  EXPECT_EQ(s.scene(), "1");
   s.seconds(0.1);
   EXPECT_TRUE(Jogador::vivo);
 }
@@ -117,14 +110,14 @@ TEST(MenusScenario, HighQualityChosenInThePanelHoldsAfterARestart) {
   s.seconds(1.3);
   EXPECT_EQ(s.world().app().quality.level, 1);
   EXPECT_EQ(s.session().prefs().getInt("igraficos"), 1);
-  ASSERT_GT(s.until(5, [&] { return s.scene() == "1"; }), 0);
+  ASSERT_GT(s.until(5, [&] { return s.world().scenes().loadsPerformed() > 1; }), 0);
   s.seconds(0.1);
   EXPECT_EQ(s.world().app().quality.level, 1);
-  s.until(3, [&] { return te::isActive(s.find("Menus/menu/config")); });
+  s.until(3, [&] { return te::isActive(s.find("StageUi/PauseMenu/menu/config")); });
   s.seconds(0.1);
-  ASSERT_TRUE(te::isActive(s.find("Menus/menu/config")));
-  EXPECT_EQ(s.find("Menus/menu/config/txtgraficos")->get<te::TextLabel>()->text, "beautiful");
-  EXPECT_TRUE(te::isActive(s.find("Menus/menu/config/grafico2")));
+  ASSERT_TRUE(te::isActive(s.find("StageUi/PauseMenu/menu/config")));
+  EXPECT_EQ(s.find("StageUi/PauseMenu/menu/config/txtgraficos")->get<te::TextLabel>()->text, "beautiful");
+  EXPECT_TRUE(te::isActive(s.find("StageUi/PauseMenu/menu/config/grafico2")));
 }
 
 TEST(MenusScenario, SoundSwitchedOffStaysOffAfterResuming) {
@@ -152,10 +145,10 @@ TEST(MenusScenario, EscapeOpensThePauseMenuAndClosesTheTopmostPanelFirst) {
   s.seconds(0.7);
   EXPECT_TRUE(Pausa::pausado);
   s.seconds(0.3);
-  EXPECT_TRUE(te::isActive(s.find("Menus/menu/config")));
+  EXPECT_TRUE(te::isActive(s.find("StageUi/PauseMenu/menu/config")));
   s.seconds(0.3);
   EXPECT_TRUE(Pausa::pausado) << "the first Escape closes the settings only";
-  EXPECT_FALSE(te::isActive(s.find("Menus/menu/config")));
+  EXPECT_FALSE(te::isActive(s.find("StageUi/PauseMenu/menu/config")));
   s.seconds(0.3);
   EXPECT_FALSE(Pausa::pausado);
 }

@@ -29,17 +29,6 @@ Session::~Session() {
 
 std::string Session::defaultStartScene() { return "Intro"; }
 
-void Session::registerStandIns(te::SceneManager& scenes) {
-  // Until a stage has its own file, the sandbox plays it.
-  std::string folder = te::assetRoot() + "/scenes";
-  std::error_code ec;
-  for (const char* stage : {"1"}) {
-    if (!std::filesystem::exists(folder + "/" + stage + ".json", ec) &&
-        std::filesystem::exists(folder + "/Sandbox.json", ec))
-      scenes.registerFile(stage, folder + "/Sandbox.json");
-  }
-}
-
 static te::Object* findForWatch(te::World& w, const std::string& name) {
   if (te::Object* o = w.find(name)) return o;
   for (auto& o : w.objects())
@@ -116,7 +105,7 @@ bool Session::start(std::string& error, int& exitStatus) {
 
   te::SceneManager& scenes = w.scenes();
   scenes.setSceneFolder(te::assetRoot() + "/scenes");
-  registerStandIns(scenes);
+  for (const auto& [name, path] : extraScenes_) scenes.registerFile(name, path);
 
   te::SceneSource first;
   if (!options_.sceneFile.empty()) {

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/options.h"
 #include "engine/audio/audio_system.h"
@@ -50,8 +52,9 @@ class Session {
 
   // The scene a run starts in when no --scene is given.
   static std::string defaultStartScene();
-  // Registers the scenes that stand in for others (the sandbox as stage 1).
-  static void registerStandIns(te::SceneManager& scenes);
+  // Serves scene `name` from the file `path` (before start): a test bench
+  // standing in for a stage, for example.
+  void addScene(const std::string& name, const std::string& path) { extraScenes_.push_back({name, path}); }
 
  private:
   Options options_;
@@ -61,6 +64,7 @@ class Session {
   te::Platform platform_;
   std::unique_ptr<te::AdsService> ads_;
   std::unique_ptr<te::ScriptedInput> script_;
+  std::vector<std::pair<std::string, std::string>> extraScenes_;
   std::FILE* trace_ = nullptr;
   // What the trace has already reported of the run's events.
   size_t adRequestsTraced_ = 0;

@@ -1,7 +1,7 @@
 #include "engine/platform/preferences.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,17 +70,19 @@ void FilePreferences::cannotSave(const std::string& why) {
 
 void FilePreferences::removeStaleTemporaries() {
   // A save killed between writing its temporary file and the rename leaves
-  // ".<name>.tmp<pid>" behind. One of a process still running may be in use.
+  // ".<name>.tmp<pid>" behind. A save in progress holds a lock on its file
+  // (released by the system when the saver dies), so whatever can be locked
+  // is left over, whatever process now has that number.
   std::string prefix = "." + std::filesystem::path(path_).filename().string() + ".tmp";
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder(), ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    std::string digits = name.substr(prefix.size());
-    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    pid_t pid = pid_t(std::stol(digits));
-    bool running = pid > 0 && pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM);
-    if (!running) ::unlink(it->path().c_str());
+    if (name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) continue;
+    int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
+    ::close(fd);
   }
 }
 
@@ -187,6 +189,7 @@ void FilePreferences::setInt(const std::string& key, int32_t value) {
     cannotSave(std::strerror(errno));
     return;
   }
+  ::flock(fd, LOCK_EX);  // marks the save in progress (see removeStaleTemporaries)
   int why = 0;
   bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
   if (!ok) why = errno;

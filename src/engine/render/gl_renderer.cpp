@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -53,6 +54,7 @@ int GlRenderer::width() const { return impl_->width; }
 int GlRenderer::height() const { return impl_->height; }
 bool GlRenderer::textAvailable() const { return impl_->textOk; }
 const RenderStats& GlRenderer::stats() const { return impl_->stats; }
+void GlRenderer::setProfiling(bool on) { impl_->profiling = on; }
 
 GlRenderer::GpuCounts GlRenderer::gpuCounts() const {
   const Impl& m = *impl_;
@@ -71,6 +73,16 @@ void GlRenderer::render(World& w) {
   Impl& m = *impl_;
   ++m.frame;
   m.stats = RenderStats{};
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  // Closes the timing of a pass when profiling.
+  auto timed = [&](RenderStats::Pass p) {
+    if (!m.profiling) return;
+    glFinish();
+    auto now = Clock::now();
+    m.stats.passMs[p] = std::chrono::duration<float, std::milli>(now - last).count();
+    last = now;
+  };
   FrameView f;
   gatherFrame(w, m, f);
 
@@ -87,17 +99,27 @@ void GlRenderer::render(World& w) {
   m.stats.sceneHeight = m.sceneH;
   m.stats.low = f.tier.low;
 
+  timed(RenderStats::Gather);
+
   shadowPass(m, f, w.transformWrites());
+  timed(RenderStats::Shadows);
   beginScenePass(m, f);
   opaquePass(m, f);
+  timed(RenderStats::Opaque);
   skyPass(m, f);
+  timed(RenderStats::Sky);
   transparentPass(m, f);
+  timed(RenderStats::Transparent);
   particlePass(m, f);
+  timed(RenderStats::Particles);
   glowPass(m, f);
+  timed(RenderStats::Glows);
   glBindVertexArray(0);
   glFrontFace(GL_CCW);
   m.resolveScene();
+  timed(RenderStats::Resolve);
   uiPass(m, w);
+  timed(RenderStats::Ui);
 
   if (m.frame % 120 == 0) m.evictTexts();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -28,6 +28,9 @@ struct RenderStats {
   int glows = 0;           // lamps with a halo or a cone drawn
   int particles = 0;       // particles drawn
   int uiImages = 0, uiLabels = 0;
+  // With profiling on: milliseconds of each pass, the GPU waited for after each.
+  enum Pass { Gather, Shadows, Opaque, Sky, Transparent, Particles, Glows, Resolve, Ui, kPasses };
+  float passMs[kPasses] = {};
 };
 
 class GlRenderer : public System {
@@ -53,6 +56,8 @@ class GlRenderer : public System {
   bool textAvailable() const;
 
   const RenderStats& stats() const;
+  // Times every pass (waiting for the GPU after each, so it slows the frame).
+  void setProfiling(bool on);
 
   // GL objects the renderer holds now (textures and buffers of every kind).
   struct GpuCounts {

@@ -136,7 +136,12 @@ uniform float uWindowLit;
 uniform vec3 uWindowColor;  // linear
 uniform float uWindowSeed;
 
-float windowHash(vec2 c) { return fract(sin(dot(c, vec2(127.1, 311.7)) + uWindowSeed * 17.137) * 43758.5453); }
+// A hash of multiplies and adds (sine costs far more in software).
+float windowHash(vec2 c) {
+  vec3 p = fract(vec3(c.xyx + uWindowSeed * 1.618) * 0.1031);
+  p += dot(p, p.yzx + 33.33);
+  return fract((p.x + p.y) * p.z);
+}
 
 // The window grid of a side face: darkens `base` on the panes and returns
 // the light the lit panes give off (with a faint glow round them when
@@ -154,7 +159,8 @@ vec3 windows(inout vec3 base) {
   float m = max(d.x, d.y);
   float aa = max(fwidth(m), 1e-4);
   float pane = 1.0 - smoothstep(1.0 - aa, 1.0 + aa, m);
-  float r = windowHash(cell + dot(vLocalN, vec3(31.0, 0.0, 57.0)));
+  // The face's key is rounded: an interpolated normal wobbles in its last bits.
+  float r = windowHash(cell + floor(dot(vLocalN, vec3(31.0, 0.0, 57.0)) + 0.5));
   float lit = step(r, uWindowLit);
   // Some rooms have the television on: a colder light.
   vec3 tint = fract(r * 7.31) < 0.22 ? vec3(0.45, 0.6, 1.0) : vec3(1.0);

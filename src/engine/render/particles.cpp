@@ -56,7 +56,7 @@ void Particles::onEnable() {
   // Going live again starts the effect afresh (a puff each activation).
   live_.clear();
   carry_ = 0;
-  pendingBurst_ = std::max(burst, 0);
+  burstDue_ = true;
 }
 
 void Particles::update() { step(time().frameDt); }
@@ -73,9 +73,9 @@ void Particles::step(float dt) {
     p.position += p.velocity * dt;
   }
   std::erase_if(live_, [](const Particle& p) { return p.age >= p.life; });
-  if (pendingBurst_ > 0) {
-    emit(pendingBurst_);
-    pendingBurst_ = 0;
+  if (burstDue_) {
+    burstDue_ = false;
+    emit(std::max(burst, 0));
   }
   if (emitting && rate > 0) {
     carry_ += rate * dt;

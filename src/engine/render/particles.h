@@ -65,7 +65,7 @@ class Particles : public Component {
   uint32_t rng_ = 0;
   bool seeded_ = false;
   float carry_ = 0;  // fraction of a particle owed by the rate
-  int pendingBurst_ = 0;
+  bool burstDue_ = false;
   std::vector<Particle> live_;
 };
 

@@ -10,7 +10,13 @@ namespace te {
 
 void skyPass(GlRenderer::Impl& m, const FrameView& f) {
   const SkySettings& sky = f.look.sky;
-  GlProgram& p = m.sky;
+  // Far layers first, so nearer ones cover them.
+  std::vector<SkylineLayer> layers = sky.enabled ? sky.skyline : std::vector<SkylineLayer>{};
+  std::sort(layers.begin(), layers.end(), [](const SkylineLayer& a, const SkylineLayer& b) { return a.z > b.z; });
+  layers.resize(std::min<size_t>(layers.size(), 4));
+  GlProgram* prog = m.skyProgram(int(layers.size()));
+  if (!prog) return;
+  GlProgram& p = *prog;
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glUseProgram(p.id);
@@ -38,25 +44,17 @@ void skyPass(GlRenderer::Impl& m, const FrameView& f) {
     glUniform3fv(u("uMoonColor"), 1, &moon[0]);
     glUniform1f(u("uStars"), sky.stars);
     glUniform1f(u("uBase"), sky.base);
-    // Far layers first, so nearer ones cover them. Unused slots stand behind the camera.
-    std::vector<SkylineLayer> layers = sky.skyline;
-    std::sort(layers.begin(), layers.end(), [](const SkylineLayer& a, const SkylineLayer& b) { return a.z > b.z; });
-    layers.resize(std::min<size_t>(layers.size(), 4));
     Vec3 window = linear(Vec4(1.f, 0.78f, 0.5f, 1.f)) * 0.8f;
     glUniform3fv(u("uWindowLight"), 1, &window[0]);
     Vec3 veil = f.look.fog ? linear(f.look.fogColor) : horizon;
     glUniform3fv(u("uVeil"), 1, &veil[0]);
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < layers.size(); ++i) {
       std::string k = "[" + std::to_string(i) + "]";
-      if (i < layers.size()) {
-        const SkylineLayer& l = layers[i];
-        Vec3 c = linear(l.color);
-        glUniform4f(u(("uLayer" + k).c_str()), l.z, l.height, l.variation, l.width);
-        glUniform4f(u(("uLayerColor" + k).c_str()), c.r, c.g, c.b, l.lights);
-        glUniform1f(u(("uLayerHaze" + k).c_str()), l.haze);
-      } else {
-        glUniform4f(u(("uLayer" + k).c_str()), f.camPos.z - 1e6f, 0.f, 0.f, 1.f);
-      }
+      const SkylineLayer& l = layers[i];
+      Vec3 c = linear(l.color);
+      glUniform4f(u(("uLayer" + k).c_str()), l.z, l.height, l.variation, l.width);
+      glUniform4f(u(("uLayerColor" + k).c_str()), c.r, c.g, c.b, l.lights);
+      glUniform1f(u(("uLayerHaze" + k).c_str()), l.haze);
     }
   }
   setFinishUniforms(u, m, f);

@@ -42,7 +42,8 @@ GlRenderer::Impl::~Impl() {
   GLuint bufs[] = {uiVbo, rigVbo, rigIbo, glowVbo, particleVbo, quadVbo};
   glDeleteBuffers(6, bufs);
   for (auto& [k, p] : scenePrograms) glDeleteProgram(p.p.id);
-  for (GLuint p : {shadow.id, sky.id, glow.id, particles.id, ui.id}) glDeleteProgram(p);
+  for (GLuint p : {shadow.id, glow.id, particles.id, ui.id}) glDeleteProgram(p);
+  for (GlProgram& p : sky) glDeleteProgram(p.id);
 }
 
 bool GlRenderer::Impl::buildPrograms(std::string& error) {
@@ -53,8 +54,10 @@ bool GlRenderer::Impl::buildPrograms(std::string& error) {
     return false;
   }
   if (!shadow.build(shaders::kShadowVs, shaders::kShadowFs, error)) return false;
-  if (!sky.build(shaders::kSkyVs, shaders::kSkyFs, error, "#define SKYLINE_LAYERS 4\n", shaders::kFinishFs))
+  if (!skyProgram(4)) {
+    error = "the sky program does not build here";
     return false;
+  }
   if (!glow.build(shaders::kGlowVs, shaders::kGlowFs, error)) return false;
   if (!particles.build(shaders::kParticleVs, shaders::kParticleFs, error)) return false;
   return ui.build(shaders::kUiVs, shaders::kUiFs, error);
@@ -283,6 +286,16 @@ SceneProgram* GlRenderer::Impl::sceneProgram(const SceneVariant& v) {
     std::fprintf(stderr, "tressidor: scene program: %s\n", error.c_str());
   auto& slot = scenePrograms.emplace(key, std::move(sp)).first->second;
   return slot.p.id ? &slot : nullptr;
+}
+
+GlProgram* GlRenderer::Impl::skyProgram(int layers) {
+  GlProgram& p = sky[std::clamp(layers, 0, 4)];
+  if (!p.id) {
+    std::string error, defines = "#define SKYLINE_LAYERS " + std::to_string(std::clamp(layers, 0, 4)) + "\n";
+    if (!p.build(shaders::kSkyVs, shaders::kSkyFs, error, defines, shaders::kFinishFs))
+      std::fprintf(stderr, "tressidor: sky program: %s\n", error.c_str());
+  }
+  return p.id ? &p : nullptr;
 }
 
 GLuint GlRenderer::Impl::textTexture(const std::string& s, int px, int& w, int& h) {

@@ -72,10 +72,12 @@ struct GlRenderer::Impl {
   int width = 1280, height = 720;  // the window's image
   uint64_t frame = 0;
   RenderStats stats;
+  bool profiling = false;
 
   // Programs. The scene program comes in variants by their defines, built when first needed.
   std::map<std::string, SceneProgram> scenePrograms;
-  GlProgram shadow, sky, glow, particles, ui;
+  GlProgram shadow, glow, particles, ui;
+  GlProgram sky[5];  // by the number of skyline layers, built when first needed
   // Software rasterizers (llvmpipe) take a slow path for the sampler's own
   // anisotropic filtering; there the shader probes the pattern itself.
   bool softwareGl = false;
@@ -133,6 +135,7 @@ struct GlRenderer::Impl {
 
   const GpuMesh& mesh(const std::string& shape, Vec3 size);
   SceneProgram* sceneProgram(const SceneVariant& v);
+  GlProgram* skyProgram(int layers);
   float anisotropyOf(const Pattern& p, int mode) const;
   void applyAnisotropy(int mode);
   GLuint textTexture(const std::string& s, int px, int& w, int& h);

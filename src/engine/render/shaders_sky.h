@@ -39,14 +39,24 @@ uniform vec3 uVeil;         // what the distance veils the layers in (the fog)
 #endif
 vec3 finish(vec3 c);
 
-float hash1(float n) { return fract(sin(n * 12.9898) * 43758.5453); }
-float hash2(vec2 c) { return fract(sin(dot(c, vec2(127.1, 311.7))) * 43758.5453); }
+// Hashes of multiplies and adds only: sine costs far more in software.
+float hash1(float p) {
+  p = fract(p * 0.1031);
+  p *= p + 33.33;
+  p *= p + p;
+  return fract(p);
+}
+float hash2(vec2 c) {
+  vec3 p = fract(vec3(c.xyx) * 0.1031);
+  p += dot(p, p.yzx + 33.33);
+  return fract((p.x + p.y) * p.z);
+}
 
 // The gradient from the horizon up, with the haze hugging the horizon.
 vec3 skyAt(float h) {
   float up = sqrt(clamp(h, 0.0, 1.0));
   vec3 c = mix(uHorizon, uTop, up);
-  float band = exp(-max(h, 0.0) * 3.0 / max(uHaze, 0.01));
+  float band = exp2(-max(h, 0.0) * 4.33 / max(uHaze, 0.01));
   return mix(c, uHorizon * 1.2, band * 0.55) * (h < 0.0 ? 0.85 : 1.0);
 }
 
@@ -65,7 +75,7 @@ void main() {
     vec2 sc = d.xy / (abs(d.z) + 1.0) * 260.0;
     vec2 cell = floor(sc);
     float r = hash2(cell);
-    vec2 at = vec2(hash2(cell + 7.1), hash2(cell + 3.7)) * 0.7 + 0.15;
+    vec2 at = fract(vec2(r * 13.71, r * 71.37)) * 0.7 + 0.15;
     float dd = length(fract(sc) - at);
     float on = step(1.0 - uStars * 0.08, r) * smoothstep(0.02, 0.3, h);
     c += vec3(0.75, 0.8, 1.0) * on * (1.0 - smoothstep(0.0, 0.16, dd)) * (0.25 + 0.5 * fract(r * 91.7));
@@ -79,14 +89,17 @@ void main() {
     float aa = max(fwidth(r), 1e-4);
     float disc = 1.0 - smoothstep(1.0 - aa, 1.0 + aa, r);
     float g = max(r - 1.0, 0.0);
-    c += uMoonColor * uMoonGlow * (0.45 * exp(-g * 3.0) + 0.16 * exp(-g * 0.6) + 0.05 * exp(-g * 0.12)) * (1.0 - disc);
-    float seas = smoothstep(0.2, 0.6, sin(q.x * 2.5 + 1.3) * sin(q.y * 2.0 - 0.4) + 0.3 * sin(q.x * 5.5 + q.y * 3.5));
-    vec3 face = uMoonColor * (1.05 - 0.13 * seas - 0.12 * r * r);
+    c += uMoonColor * uMoonGlow * (0.42 / (1.0 + g * g * 6.0) + 0.1 / (1.0 + g * 0.25)) * (1.0 - disc);
+    // Two darker seas.
+    vec2 s1 = q - vec2(-0.25, 0.2), s2 = q - vec2(0.3, -0.25);
+    float seas = clamp(1.0 - dot(s1, s1) * 5.0, 0.0, 1.0) + clamp(1.0 - dot(s2, s2) * 8.0, 0.0, 1.0);
+    vec3 face = uMoonColor * (1.05 - 0.12 * seas - 0.12 * r * r);
     c = mix(c, face, disc);
   }
 
 #if SKYLINE_LAYERS > 0
   // Skyline layers far to near: blocks standing on the plane z = layer z.
+  vec3 veil = mix(skyAt(h), uVeil, 0.8);
   for (int i = 0; i < SKYLINE_LAYERS; ++i) {
     vec4 L = uLayer[i];
     float t = (L.x - uCamPos.z) / d.z;
@@ -102,17 +115,17 @@ void main() {
     float stepped = r2 > 0.55 && abs(fx - 0.5) > 0.3 ? L.y * 0.12 : 0.0;
     float mast = r2 > 0.8 && abs(fx - 0.5 + 0.2 * (r - 0.5)) < 0.012 ? L.y * 0.18 : 0.0;
     float roof = top - stepped;
-    bool inside = (p.y < roof && fx > 0.035 && fx < 0.965) || p.y < top + mast && mast > 0.0;
+    bool inside = (p.y < roof && fx > 0.035 && fx < 0.965) || (p.y < top + mast && mast > 0.0) || p.y < uBase;
     if (!inside) continue;
-    vec3 col = uLayerColor[i].rgb;
+    vec3 col = uLayerColor[i].rgb * (p.y < uBase ? 0.6 : 1.0);
     // Windows: a grid of a fixed apparent size, lit here and there.
     float cw = (L.x - uCamPos.z) * 0.012;
     vec2 wq = vec2(p.x / cw, (p.y - uBase) / (cw * 1.7));
     vec2 wc = floor(wq);
     vec2 wf = wq - wc;
     float lit = step(hash2(wc + float(i) * 13.0), uLayerColor[i].a) * step(0.3, wf.x) * step(wf.x, 0.7) *
-                step(0.3, wf.y) * step(wf.y, 0.75) * step(p.y, roof - cw * 1.7);
-    c = mix(col, mix(skyAt(h), uVeil, 0.8), uLayerHaze[i]);
+                step(0.3, wf.y) * step(wf.y, 0.75) * step(p.y, roof - cw * 1.7) * step(uBase, p.y);
+    c = mix(col, veil, uLayerHaze[i]);
     // Lit windows show through the veil better than the walls.
     c += uWindowLight * lit * (0.6 + 0.6 * hash2(wc + 0.5)) * (1.0 - 0.7 * uLayerHaze[i]);
   }

@@ -15,7 +15,7 @@ namespace tressidor {
 class AnuncioCenas : public te::Component {
  public:
   te::Object* tela = nullptr;
-  std::string cenas = "2,Creditos";
+  std::string cenas = "Intro,2,Creditos";
 
   void start() override;
   void onLevelLoaded(int index) override;
