@@ -29,7 +29,7 @@ constexpr const char* kCloseSettings = "990 622";
 // The sandbox playing stage 1 (a restart loads scene "1", which it stands
 // in for), with the title menu dismissed earlier in this launch.
 struct Stage : ScenarioRun {
-  explicit Stage(const std::string& name, const std::string& script) : ScenarioRun(name, script, "1") {
+  explicit Stage(const std::string& name, const std::string& script) : ScenarioRun(name, script, "Sandbox") {
     session().prefs().setInt("i", 1);
   }
   std::string scene() { return world().scenes().currentName(); }
