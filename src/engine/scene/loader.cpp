@@ -160,23 +160,6 @@ class Builder {
     return false;
   }
 
-  // Names and values from the file may hold control characters; the message stays one line.
-  static std::string oneLine(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-      unsigned char u = static_cast<unsigned char>(c);
-      if (c == '\n') out += "\\n";
-      else if (c == '\t') out += "\\t";
-      else if (u < 0x20 || u == 0x7f) {
-        static const char* hex = "0123456789abcdef";
-        out += "\\x";
-        out += hex[u >> 4];
-        out += hex[u & 15];
-      } else out += c;
-    }
-    return out;
-  }
-
   Object* newObject(const std::string& name) {
     objects_.push_back(std::make_unique<Object>(name));
     return objects_.back().get();
