@@ -196,11 +196,16 @@ class Builder {
     return fail(at, std::string(buf) + " is beyond the range of a 32-bit float");
   }
 
+  static std::string beyondLimit(float v) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%g is beyond %g either way", double(v), kSceneLimit);
+    return buf;
+  }
+
   // A transform value is refused beyond the scene limit.
   bool withinLimit(const float* f, int n, const std::string& key, const Place& at) {
     for (int i = 0; i < n; ++i)
-      if (std::fabs(f[i]) > kSceneLimit)
-        return fail(at, "\"" + key + "\" beyond +-" + std::to_string(int(kSceneLimit)));
+      if (std::fabs(f[i]) > kSceneLimit) return fail(at, "\"" + key + "\": " + beyondLimit(f[i]));
     return true;
   }
 
@@ -480,9 +485,9 @@ class Builder {
           continue;
         Place at = origin_[o.get()];
         at.object = o->name;
-        return fail(at, std::string("with its parents' placement the object's world ") +
-                            (std::isfinite(sc[i]) && std::fabs(sc[i]) <= kSceneLimit ? "position" : "scale") +
-                            " is beyond +-" + std::to_string(int(kSceneLimit)));
+        bool scale = !(std::isfinite(sc[i]) && std::fabs(sc[i]) <= kSceneLimit);
+        return fail(at, std::string("with its parents' placement its world ") + (scale ? "scale " : "position ") +
+                            beyondLimit(scale ? sc[i] : p[i]));
       }
     }
     // Sibling names must be unique so that every path names one object.
