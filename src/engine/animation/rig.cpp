@@ -187,6 +187,7 @@ bool jointFields(const JsonValue& e, RigJoint& j, const std::string& file, std::
 
 bool parseRig(const JsonValue& doc, const std::string& name, const std::string& file, Rig& out, std::string& error,
               const Rig* base) {
+  OneLineError oneLineError{error};  // joint and key names come from the file
   Rig rig;
   rig.name = name;
   rig.file = file;
@@ -354,6 +355,7 @@ bool parseClip(const std::string& name, const JsonValue& c, const std::string& f
 
 bool parseClipLibrary(const JsonValue& doc, const std::string& name, const std::string& file, const Rig& rig,
                       ClipLibrary& out, std::string& error) {
+  OneLineError oneLineError{error};  // clip, joint and key names come from the file
   ClipLibrary lib;
   lib.name = name;
   lib.file = file;
