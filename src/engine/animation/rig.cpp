@@ -167,6 +167,10 @@ bool jointFields(const JsonValue& e, RigJoint& j, const std::string& file, std::
     } else if (k == "width") {
       if (!v.isNumber() || v.number < 0) return error = where + "\"width\" must be a number not below 0", false;
       j.width = float(v.number);
+    } else if (k == "taper") {
+      if (!v.isNumber() || v.number < 0.1 || v.number > 4)
+        return error = where + "\"taper\" must be a number from 0.1 to 4", false;
+      j.taper = float(v.number);
     } else if (k == "shape") {
       if (!v.isString()) return error = where + "\"shape\" must be a string", false;
       if (v.string == "capsule") j.shape = BoneShape::Capsule;
