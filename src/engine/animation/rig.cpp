@@ -167,6 +167,9 @@ bool jointFields(const JsonValue& e, RigJoint& j, const std::string& file, std::
     } else if (k == "width") {
       if (!readFloat(v, j.width) || j.width < 0 || j.width > 1000)
         return error = where + "\"width\" must be a number from 0 to 1000", false;
+    } else if (k == "taper") {
+      if (!readFloat(v, j.taper) || j.taper < 0.1f || j.taper > 4)
+        return error = where + "\"taper\" must be a number from 0.1 to 4", false;
     } else if (k == "shape") {
       if (!v.isString()) return error = where + "\"shape\" must be a string", false;
       if (v.string == "capsule") j.shape = BoneShape::Capsule;
