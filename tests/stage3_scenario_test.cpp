@@ -35,9 +35,11 @@ struct Stage3 : testutil::ScenarioRun {
 };
 
 // Scene coordinates (docs/levels.md): the crawl point, the closed stretch
-// under the fallen fence, the rope spot on the dock, the kneel point.
+// under the fallen fence, the rope spot on the dock, the freight yard's gate,
+// the kneel point.
 constexpr float kCrawlPoint = 46, kFenceStart = 47.5f, kFenceEnd = 49.5f;
 constexpr float kRopeSpot = 74.5f, kDockTop = 1.0f;
+constexpr float kGate = 119;
 constexpr float kKneelPoint = 172;
 
 }  // namespace
@@ -109,6 +111,16 @@ TEST(Stage3Play, TheRopesFireDrivesTheGuardOutOfTheYard) {
   EXPECT_TRUE(Jogador::vivo);
   EXPECT_GT(s.x(), 106.f);
   EXPECT_TRUE(s.guard()->get<IaHumano>()->passivo) << "he does not come back";
+}
+
+// The freight yard's gate lets through only a player who has put the box on
+// its plate: one who walks up to it is stopped.
+TEST(Stage3Play, TheFreightYardGateStaysShutWithoutTheBoxOnItsPlate) {
+  Stage3 s("gate", "5.6 hold D\n");
+  s.startAt(kGate - 3, 0.1f);
+  s.seconds(4);
+  EXPECT_LT(s.x(), kGate - 0.3f);
+  EXPECT_TRUE(Jogador::vivo);
 }
 
 // At the river he kneels and stays; the dawn comes up and ends the stage.
