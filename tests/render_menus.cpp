@@ -12,6 +12,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_window.h"
 #include "engine/render/text.h"
+#include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
 #include "game/ui/pausa.h"
 
@@ -166,6 +167,22 @@ TEST_P(MenuRender, LabelsRewrittenEveryFrameAreRasterisedOnce) {
   int64_t before = te::textsRasterised();
   frames(30);
   EXPECT_EQ(te::textsRasterised(), before);
+}
+
+TEST_P(MenuRender, LowAndBeautifulDrawDifferently) {
+  // The stage's lamps: per vertex on Low, the nearest per pixel on beautiful;
+  // antialiasing only on beautiful.
+  auto* ajustes = world().find("StageUi/PauseMenu")->getByTypeName("Ajustes");
+  ASSERT_NE(ajustes, nullptr);
+  std::string why;
+  ASSERT_TRUE(world().registry().invoke(*ajustes, "Graficoleve", "", &why)) << why;
+  frames(3);
+  EXPECT_EQ(renderer_->stats().pixelLights, 0);
+  EXPECT_EQ(renderer_->stats().samples, 0);
+  ASSERT_TRUE(world().registry().invoke(*ajustes, "GraficoBom", "", &why)) << why;
+  frames(3);
+  EXPECT_EQ(renderer_->stats().pixelLights, 1);
+  EXPECT_GT(renderer_->stats().samples, 0);
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<te::Language, int, int>>& info) {

@@ -39,6 +39,9 @@ class Launch {
     std::ofstream(o.script) << script;
     te::resetSharedState();
     session_ = std::make_unique<Session>(o);
+    // The chain runs through the sandbox as stage "1": its markers stand a
+    // few steps apart, where these launches expect them.
+    testutil::sandboxAsStageOne(*session_);
     std::string error;
     int status = 0;
     EXPECT_TRUE(session_->start(error, status)) << error;

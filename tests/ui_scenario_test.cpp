@@ -152,3 +152,21 @@ TEST(MenusScenario, EscapeOpensThePauseMenuAndClosesTheTopmostPanelFirst) {
   s.seconds(0.3);
   EXPECT_FALSE(Pausa::pausado);
 }
+
+TEST(MenusScenario, DeleteDataAsksFirstThenClosesThePauseAndRestarts) {
+  const char* kDelete = "640 125";
+  Stage s("menus_delete", at(0.5, "click", kPauseButton) + at(0.8, "click", kSettings) + at(1.1, "click", kDelete) +
+                              at(1.4, "click", "850 290") + at(1.7, "click", kDelete) + at(2.0, "click", "490 290"));
+  ASSERT_TRUE(s.started());
+  s.session().prefs().setInt("isave", 2);
+  s.seconds(1.3);
+  te::Object* aviso = s.find("StageUi/PauseMenu/menu/config/aviso");
+  EXPECT_TRUE(te::isActive(aviso));
+  s.seconds(0.3);
+  EXPECT_FALSE(te::isActive(aviso)) << "cancelled";
+  EXPECT_TRUE(Jogador::vivo);
+  s.seconds(0.6);
+  EXPECT_FALSE(Pausa::pausado);
+  EXPECT_FALSE(Jogador::vivo);
+  EXPECT_EQ(s.session().prefs().getInt("isave"), 0);
+}

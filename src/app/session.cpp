@@ -205,7 +205,7 @@ std::string Session::traceLine() {
     s += ",\"player\":" + vec(p->position());
   }
   const te::Application& app = w.app();
-  s += ",\"timeScale\":" + num(w.time().timeScale) + ",\"volume\":" + num(app.listenerVolume) +
+  s += ",\"gameTime\":" + num(w.time().sinceStart) + ",\"timeScale\":" + num(w.time().timeScale) + ",\"volume\":" + num(app.listenerVolume) +
        ",\"quality\":" + std::to_string(app.quality.level);
   if (const te::RenderSettings* look = te::renderSettingsOf(w)) s += ",\"fogDensity\":" + num(look->fogDensity);
   s += traceEvents();

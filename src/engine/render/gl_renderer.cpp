@@ -103,9 +103,11 @@ void GlRenderer::render(World& w) {
 
   shadowPass(m, f, w.transformWrites());
   timed(RenderStats::Shadows);
+  skyDomePass(m, f);
   beginScenePass(m, f);
   opaquePass(m, f);
   timed(RenderStats::Opaque);
+  skylinePass(m, f);
   skyPass(m, f);
   timed(RenderStats::Sky);
   transparentPass(m, f);

@@ -18,6 +18,8 @@ float pointScore(const PointLightInfo& l, Vec3 centre, float radius) {
   return l.strength * x * x / (1 + 0.2f * d * d);
 }
 
+constexpr float kFarPatternDistance = 16.f;
+
 std::string at(const char* name, size_t i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
 
 bool opaque(const DrawItem* d) { return d->mesh->color.a >= 0.999f; }
@@ -31,6 +33,9 @@ class SceneDrawer {
     auto pat = m_.patterns.find(it.mesh->texture);
     int taps = 0;
     if (pat != m_.patterns.end()) taps = m_.softwareGl ? int(m_.anisotropyOf(pat->second, f_.aniso)) : 1;
+    // Probing the pattern along the footprint pays on near surfaces seen
+    // at a slant; far ones are small on the screen.
+    if (taps > 1 && distance(it.centre, f_.camPos) - it.radius > kFarPatternDistance) taps = 1;
     const int windows = it.mesh->hasWindows() && it.mesh->shape == "box" ? (f_.tier.glows ? 2 : 1) : 0;
     SceneProgram* sp = prepare(it.centre, it.radius, taps, windows);
     if (!sp) return;
@@ -94,7 +99,10 @@ class SceneDrawer {
     std::stable_sort(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.first > b.first; });
     int np = std::min(int(ranked.size()), f_.pixelBudget);
     int nv = std::min(int(ranked.size()) - np, kMaxVertexLights);
-    SceneVariant v{int(f_.shadows.size()), int(f_.dirLights.size()), np, nv, taps, windows, f_.tier.shadowTaps};
+    // A draw wholly outside what the shadow maps cover needs no lookups.
+    int shadows = int(f_.shadows.size());
+    if (shadows > 0 && distance(centre, f_.shadows[0].centre) - radius > f_.shadows[0].radius) shadows = 0;
+    SceneVariant v{shadows, int(f_.dirLights.size()), np, nv, taps, windows, f_.tier.shadowTaps};
     SceneProgram* sp = m_.sceneProgram(v);
     if (!sp) return nullptr;
     if (sp != bound_) {
