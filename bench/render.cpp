@@ -1,92 +1,189 @@
-// Milliseconds per rendered frame of the sandbox at 1280x720 with the moon's
-// shadows off and soft, on whatever GL the machine has (Mesa llvmpipe in CI).
-// Each iteration draws one frame and waits for the GPU to finish it. With
-// "moving" a shadow caster moves every frame, as in play, so the shadow map
-// is drawn again each frame; without it the map is kept from frame to frame.
+// Milliseconds per rendered frame at 1280x720 on whatever GL the machine has
+// (Mesa llvmpipe in CI; LP_NUM_THREADS=2 for a phone-like two-core figure).
+// Each iteration draws one frame and waits for the GPU to finish it.
+//
+// renderSandbox: the moon's shadows off and soft; with "moving" a shadow
+// caster moves every frame, as in play, so the shadow map is drawn again each
+// frame. quality: 0 "Low", 1 "beautiful" (the settings menu's two levels),
+// 2 the engine's default settings. place: the camera moved along the lane to
+// three busy spots of the scene (TRESSIDOR_BENCH_SCENE, default the sandbox).
+// renderParticles: the same frame with 0 or 5000 live particles.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <filesystem>
 #include <thread>
 
 #include "app/session.h"
+#include "engine/core/object.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_window.h"
-#include "engine/core/object.h"
 #include "engine/render/parts.h"
+#include "engine/render/particles.h"
 
 namespace {
 
-void renderSandbox(benchmark::State& state) {
-  const char* d = std::getenv("DISPLAY");
-  if (!d || !*d) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  const int w = 1280, h = 720;
+void applyQuality(te::QualitySettings& q, int level) {
+  if (level == 0) q = {0, 0, 0, 1};       // "Low"
+  else if (level == 1) q = {1, 1, 1, 2};  // "beautiful"
+}
+
+struct Scene {
   te::GlWindow window;
+  std::filesystem::path data;
+  std::unique_ptr<tressidor::Session> session;
+  te::GlRenderer* renderer = nullptr;
   std::string error;
-  if (!window.open("bench", w, h, true, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  auto data = std::filesystem::temp_directory_path() / ("tressidor-bench-" + std::to_string(getpid()));
-  {
+
+  bool open(int w, int h) {
+    const char* d = std::getenv("DISPLAY");
+    if (!d || !*d) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!window.open("bench", w, h, true, error)) return false;
+    data = std::filesystem::temp_directory_path() / ("tressidor-bench-" + std::to_string(getpid()));
     tressidor::Options o;
     o.headless = true;
-    o.scene = "Sandbox";
+    const char* scene = std::getenv("TRESSIDOR_BENCH_SCENE");
+    o.scene = scene && *scene ? scene : "Sandbox";
     o.width = w;
     o.height = h;
     o.dataDir = data.string();
-    tressidor::Session session(o);
+    session = std::make_unique<tressidor::Session>(o);
     int status = 0;
-    if (!session.start(error, status)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    te::World& world = session.world();
-    auto& renderer = world.addSystem(std::make_unique<te::GlRenderer>());
-    if (!renderer.init(error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    renderer.setViewport(w, h);
-    bool soft = state.range(0) != 0;
-    for (auto& o : world.objects())
-      for (te::Light* l : o->getAll<te::Light>()) l->setShadowMode(soft ? te::ShadowMode::Soft : te::ShadowMode::None);
-    world.app().quality.antiAliasing = int(state.range(1));
-    te::Object* mover = nullptr;
-    for (auto& o : world.objects())
-      if (const te::Mesh* mesh = o->get<te::Mesh>(); !mover && mesh && mesh->castShadows && mesh->shape == "box")
-        mover = o.get();
-    const bool moving = state.range(2) != 0;
-    session.step(1.f / 60);  // warm caches, build meshes
-    glFinish();
-    int frame = 0;
-    for (auto _ : state) {
-      if (moving && mover) mover->setPosition(mover->position() + te::Vec3(++frame % 2 ? 0.001f : -0.001f, 0, 0));
-      renderer.render(world);
-      glFinish();
-    }
-    state.counters["cores"] = double(std::thread::hardware_concurrency());
-    state.counters["shadowMaps"] = renderer.stats().shadowMaps;
-    state.counters["redrawn"] = renderer.stats().shadowMapsDrawn;
-    state.counters["msaa"] = renderer.stats().samples;
-    state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    if (!session->start(error, status)) return false;
+    renderer = &session->world().addSystem(std::make_unique<te::GlRenderer>());
+    if (!renderer->init(error)) return false;
+    renderer->setViewport(w, h);
+    return true;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(data, ec);
+  ~Scene() {
+    session.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+  }
+  te::World& world() { return session->world(); }
+  te::Object* camera() {
+    te::Camera* c = te::activeCamera(world());
+    return c ? &c->object() : nullptr;
+  }
+  te::Object* shadowCaster() {
+    for (auto& o : world().objects())
+      if (const te::Mesh* mesh = o->get<te::Mesh>(); mesh && mesh->castShadows && mesh->shape == "box") return o.get();
+    return nullptr;
+  }
+};
+
+void renderSandbox(benchmark::State& state) {
+  Scene s;
+  if (!s.open(1280, 720)) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  te::World& world = s.world();
+  bool soft = state.range(0) != 0;
+  for (auto& o : world.objects())
+    for (te::Light* l : o->getAll<te::Light>()) l->setShadowMode(soft ? te::ShadowMode::Soft : te::ShadowMode::None);
+  applyQuality(world.app().quality, int(state.range(1)));
+  te::Object* mover = s.shadowCaster();
+  const bool moving = state.range(2) != 0;
+  if (te::Object* cam = s.camera()) {
+    static const float kPlaces[] = {0.f, 55.f, 110.f};
+    cam->setPosition(cam->position() + te::Vec3(kPlaces[state.range(3) % 3], 0, 0));
+  }
+  s.session->step(1.f / 60);  // warm caches, build meshes
+  s.renderer->render(world);
+  glFinish();
+  int frame = 0;
+  for (auto _ : state) {
+    if (moving && mover) mover->setPosition(mover->position() + te::Vec3(++frame % 2 ? 0.001f : -0.001f, 0, 0));
+    s.renderer->render(world);
+    glFinish();
+  }
+  // Frames timed pass by pass (the median of each pass).
+  s.renderer->setProfiling(true);
+  std::vector<std::vector<float>> ms(te::RenderStats::kPasses);
+  for (int i = 0; i < 15; ++i) {
+    if (moving && mover) mover->setPosition(mover->position() + te::Vec3(++frame % 2 ? 0.001f : -0.001f, 0, 0));
+    s.renderer->render(world);
+    for (int p = 0; p < te::RenderStats::kPasses; ++p) ms[size_t(p)].push_back(s.renderer->stats().passMs[p]);
+  }
+  s.renderer->setProfiling(false);
+  auto median = [&](te::RenderStats::Pass p) {
+    auto v = ms[size_t(p)];
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return double(v[v.size() / 2]);
+  };
+  const te::RenderStats& st = s.renderer->stats();
+  state.counters["shadow"] = median(te::RenderStats::Shadows);
+  state.counters["opaque"] = median(te::RenderStats::Opaque);
+  state.counters["sky"] = median(te::RenderStats::Sky);
+  state.counters["fx"] = median(te::RenderStats::Particles) + median(te::RenderStats::Glows);
+  state.counters["resolve"] = median(te::RenderStats::Resolve);
+  state.counters["cores"] = double(std::thread::hardware_concurrency());
+  state.counters["redrawn"] = st.shadowMapsDrawn;
+  state.counters["sceneW"] = st.sceneWidth;
+  state.counters["pixelLights"] = st.pixelLights;
+  state.counters["glows"] = st.glows;
+  state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+
+void renderParticles(benchmark::State& state) {
+  Scene s;
+  if (!s.open(1280, 720)) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  te::World& world = s.world();
+  applyQuality(world.app().quality, 1);
+  const int count = int(state.range(0));
+  if (count > 0) {
+    // A wide drizzle of small streaks in front of the camera, all alive at once.
+    te::Object& o = world.create("Chuva");
+    te::Object* cam = s.camera();
+    o.setPosition((cam ? cam->position() : te::Vec3(0.f)) + te::Vec3(0, 2, 10));
+    te::Particles& p = o.add<te::Particles>();
+    p.maxParticles = count;
+    p.rate = 0;
+    p.burst = count;
+    p.lifetime = 1000;
+    p.area = te::Vec3(24, 12, 6);
+    p.speed = 0.01f;
+    p.sizeStart = p.sizeEnd = 0.05f;
+    p.stretch = 20;
+    p.blend = "alpha";
+    p.colorStart = p.colorEnd = te::Vec4(0.7f, 0.75f, 0.85f, 0.4f);
+  }
+  s.session->step(1.f / 60);
+  s.session->step(1.f / 60);
+  s.renderer->render(world);
+  glFinish();
+  for (auto _ : state) {
+    s.renderer->render(world);
+    glFinish();
+  }
+  state.counters["particles"] = s.renderer->stats().particles;
+  state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
 
 }  // namespace
 
 BENCHMARK(renderSandbox)
-    ->ArgNames({"shadows", "aa", "moving"})
-    ->Args({0, 0, 0})
-    ->Args({1, 0, 0})
-    ->Args({1, 0, 1})
-    ->Args({1, 2, 1})
+    ->ArgNames({"shadows", "quality", "moving", "place"})
+    ->Args({0, 2, 0, 0})
+    ->Args({1, 2, 1, 0})
+    ->Args({1, 0, 1, 0})
+    ->Args({1, 0, 1, 1})
+    ->Args({1, 0, 1, 2})
+    ->Args({1, 1, 1, 0})
+    ->Args({1, 1, 1, 1})
+    ->Args({1, 1, 1, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2.0);
+    ->MinTime(1.0);
+
+BENCHMARK(renderParticles)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 BENCHMARK_MAIN();

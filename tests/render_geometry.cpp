@@ -118,6 +118,29 @@ TEST(Render, RigBlendWeightsBendTheKneeSmoothlyOnlyWhenAllowed) {
   EXPECT_NEAR(lowest, -1.f, 1e-3f);
 }
 
+TEST(Render, TaperedLimbsNarrowTowardsTheirFarEnd) {
+  auto widthAt = [](const std::vector<te::SkinnedVertex>& v, float y) {  // the thigh runs from 0 down to -1
+    float w = 0;
+    for (const auto& s : v)
+      if (std::abs(s.v.position.y - y) < 0.06f) w = std::max(w, std::hypot(s.v.position.x, s.v.position.z));
+    return w;
+  };
+  std::vector<te::SkinnedVertex> even, tapered;
+  std::vector<uint32_t> idx;
+  te::RigPose pose = leg(0);
+  pose.bones.resize(1);
+  te::skinRig(pose, 1, even, idx);
+  pose.bones[0].taper = 0.5f;
+  te::skinRig(pose, 1, tapered, idx);
+  EXPECT_NEAR(widthAt(even, -0.2f), widthAt(even, -0.8f), 1e-3f);
+  EXPECT_NEAR(widthAt(tapered, -0.2f), widthAt(even, -0.2f) * 0.9f, 0.01f);
+  EXPECT_NEAR(widthAt(tapered, -0.8f), widthAt(even, -0.8f) * 0.6f, 0.01f);
+  // Boxes keep their size.
+  pose.bones[0].shape = "box";
+  te::skinRig(pose, 1, tapered, idx);
+  EXPECT_NEAR(widthAt(tapered, -0.8f), widthAt(tapered, -0.2f), 1e-3f);
+}
+
 te::JsonValue json(const char* text) {
   te::JsonValue v;
   te::JsonError e;
@@ -148,6 +171,38 @@ TEST(Render, SceneSettingsSetTheLookAndRefuseBadValues) {
     EXPECT_FALSE(te::SceneLook::parse(json(bad), keep, error)) << bad;
     EXPECT_FALSE(error.empty());
     EXPECT_FLOAT_EQ(keep.fogDensity, 0.5f) << "a refused block changes nothing";
+  }
+}
+
+TEST(Render, SkySettingsTakeNightDefaultsAndRefuseBadValues) {
+  te::RenderSettings r;
+  std::string error;
+  ASSERT_TRUE(te::SceneLook::parse(json(R"({})"), r, error));
+  EXPECT_FALSE(r.sky.enabled) << "no sky block: the camera's background";
+  ASSERT_TRUE(te::SceneLook::parse(json(R"({"sky": {}})"), r, error)) << error;
+  EXPECT_TRUE(r.sky.enabled);
+  EXPECT_EQ(r.sky.skyline.size(), 3u) << "three rows of blocks by default";
+  ASSERT_TRUE(te::SceneLook::parse(json(R"({"sky": true})"), r, error)) << error;
+  EXPECT_EQ(r.sky.skyline.size(), 3u);
+  ASSERT_TRUE(te::SceneLook::parse(
+      json(R"({"sky": {"top": "#000010", "moonDirection": [0, 2, 0], "stars": 0, "skyline": [{"z": 80, "height": 12}]}})"),
+      r, error))
+      << error;
+  EXPECT_NEAR(r.sky.moonDirection.y, 1.f, 1e-6f) << "normalised";
+  EXPECT_FLOAT_EQ(r.sky.stars, 0.f);
+  ASSERT_EQ(r.sky.skyline.size(), 1u);
+  EXPECT_FLOAT_EQ(r.sky.skyline[0].z, 80.f);
+  EXPECT_FLOAT_EQ(r.sky.skyline[0].width, te::SkylineLayer{}.width) << "unnamed keys keep their defaults";
+  ASSERT_TRUE(te::SceneLook::parse(json(R"({"sky": {"skyline": []}})"), r, error));
+  EXPECT_TRUE(r.sky.skyline.empty()) << "an empty list: no skyline";
+  for (const char* bad : {R"({"sky": 3})", R"({"sky": {"moonDirection": [0, 0, 0]}})", R"({"sky": {"stars": 2}})",
+                          R"({"sky": {"mooon": 1}})", R"({"sky": {"skyline": {}}})",
+                          R"({"sky": {"skyline": [{"width": 0}]}})", R"({"sky": {"skyline": [{"heigth": 3}]}})",
+                          R"({"sky": {"skyline": [{}, {}, {}, {}, {}]}})", R"({"sky": {"top": [1, 2]}})"}) {
+    error.clear();
+    te::RenderSettings keep;
+    EXPECT_FALSE(te::SceneLook::parse(json(bad), keep, error)) << bad;
+    EXPECT_NE(error.find("\""), std::string::npos) << "names the key: " << error;
   }
 }
 

@@ -25,6 +25,7 @@ struct BoneDraw {
   Vec3 size{0.1f};
   Vec3 from{0.f}, to{0.f};  // the bone's ends, object space
   Vec4 color{0.6f, 0.6f, 0.6f, 1.f};
+  float taper = 1.f;
 };
 
 // Plays named clips of a rig's clip library with cross-fades, and poses the rig.
@@ -159,7 +160,10 @@ class Animator : public Component {
   bool resolve(std::string& error);
 
   void onLoaded() override;
-  void onEnable() override;
+  // The animation step's look at the animator: live now, and whether it was
+  // at the step before. Switched on since then, it starts over; switched off
+  // and on again in between, it runs on. Then it advances when live.
+  void step(bool live, float dt);
   void advance(float dt);
   float playTime() const;
   float duration() const;

@@ -1,9 +1,10 @@
 #pragma once
 // The OpenGL 3.3 core renderer: an engine system that draws the scene from
 // the active camera, with directional and point lights, soft shadow maps,
-// exponential fog, a rim light and a vignette, then the UI on top. It draws
-// into its own framebuffers, so a frame can be read back (screenshots) with
-// any window system, offscreen included.
+// exponential fog, a rim light and a vignette, the sky, particles and glows,
+// then the UI on top. It draws into its own framebuffers, so a frame can be
+// read back (screenshots) with any window system, offscreen included. The
+// frame's passes are listed in render(); each lives in its own pass_*.cpp.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,7 +23,16 @@ struct RenderStats {
   int vertexLights = 0;    // point lights shaded per vertex (largest count on any mesh)
   int samples = 0;         // multisampling samples of the scene pass (0: none)
   float anisotropy = 1;    // anisotropy of the surface patterns
+  int sceneWidth = 0, sceneHeight = 0;  // internal resolution of the scene
+  bool low = false;        // drawn at the low quality
+  int glows = 0;           // lamps with a halo or a cone drawn
+  int particles = 0;       // particles drawn
+  int skylineBlocks = 0;   // quads of the skyline drawn
+  int domesDrawn = 0;      // the sky's dome drawn again this frame (it stands while the view turns not)
   int uiImages = 0, uiLabels = 0;
+  // With profiling on: milliseconds of each pass, the GPU waited for after each.
+  enum Pass { Gather, Shadows, Opaque, Sky, Transparent, Particles, Glows, Resolve, Ui, kPasses };
+  float passMs[kPasses] = {};
 };
 
 class GlRenderer : public System {
@@ -48,6 +58,14 @@ class GlRenderer : public System {
   bool textAvailable() const;
 
   const RenderStats& stats() const;
+  // Times every pass (waiting for the GPU after each, so it slows the frame).
+  void setProfiling(bool on);
+
+  // GL objects the renderer holds now (textures and buffers of every kind).
+  struct GpuCounts {
+    int textures = 0, buffers = 0, meshes = 0, textLabels = 0;
+  };
+  GpuCounts gpuCounts() const;
 
   struct Impl;
 

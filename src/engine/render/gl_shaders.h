@@ -4,7 +4,8 @@
 namespace te::shaders {
 
 // The scene programs are built in variants: the counts below are compile-time
-// constants (SHADOWS, DIR_LIGHTS, PIXEL_LIGHTS, VERTEX_LIGHTS, PATTERN_TAPS),
+// constants (SHADOWS, SHADOW_TAPS, DIR_LIGHTS, PIXEL_LIGHTS, VERTEX_LIGHTS,
+// PATTERN_TAPS, WINDOWS, WINDOW_GLOW),
 // defined before these sources. Software rasterizers run both sides of every
 // branch, so work a draw does not need must not be in its program at all.
 inline const char* kSceneVs = R"(#version 330 core
@@ -19,6 +20,10 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+#if WINDOWS > 0
+out vec3 vLocal;
+out vec3 vLocalN;
+#endif
 #if VERTEX_LIGHTS > 0
 uniform vec3 uVPos[VERTEX_LIGHTS];
 uniform vec3 uVColor[VERTEX_LIGHTS];
@@ -39,6 +44,10 @@ void main() {
   vNormal = normalize(uNormalMat * aNormal);
   vUv = aUv;
   vColor = aColor;
+#if WINDOWS > 0
+  vLocal = aPos;
+  vLocalN = aNormal;
+#endif
 #if VERTEX_LIGHTS > 0
   vec3 acc = vec3(0.0);
   for (int i = 0; i < VERTEX_LIGHTS; ++i) {
@@ -90,6 +99,9 @@ in vec4 vColor;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uEmissive;
+uniform vec3 uHighlight;
+uniform vec3 uFill;         // a soft light from the eye (characters)
+uniform float uRimScale;    // the rim's strength on this draw
 uniform vec3 uCamPos;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
@@ -117,6 +129,57 @@ in vec3 vVertexLight;
 uniform sampler2D uPattern;
 uniform float uPatternScale;
 #endif
+#if WINDOWS > 0
+in vec3 vLocal;
+in vec3 vLocalN;
+uniform vec3 uHalfSize;     // half the box
+uniform vec2 uWindowCell;
+uniform vec2 uWindowPane;
+uniform float uWindowLit;
+uniform vec3 uWindowColor;  // linear
+uniform float uWindowSeed;
+
+// A hash of multiplies and adds (sine costs far more in software).
+float windowHash(vec2 c) {
+  vec3 p = fract(vec3(c.xyx + uWindowSeed * 1.618) * 0.1031);
+  p += dot(p, p.yzx + 33.33);
+  return fract((p.x + p.y) * p.z);
+}
+
+// The window grid of a side face: darkens `base` on the panes and returns
+// the light the lit panes give off (with a faint glow round them when
+// WINDOW_GLOW is set).
+vec3 windows(inout vec3 base) {
+  if (abs(vLocalN.y) > 0.5) return vec3(0.0);
+  bool front = abs(vLocalN.z) > 0.5;
+  vec2 hs = vec2(front ? uHalfSize.x : uHalfSize.z, uHalfSize.y);
+  vec2 p = vec2(front ? vLocal.x : vLocal.z, vLocal.y) + hs;
+  vec2 n = floor(2.0 * hs / uWindowCell);
+  vec2 q = (p - (2.0 * hs - n * uWindowCell) * 0.5) / uWindowCell;
+  vec2 cell = floor(q);
+  if (any(lessThan(cell, vec2(0.0))) || any(greaterThanEqual(cell, n))) return vec3(0.0);
+  vec2 d = abs(q - cell - 0.5) * 2.0 / uWindowPane;  // below 1 on the pane
+  float m = max(d.x, d.y);
+  float aa = max(fwidth(m), 1e-4);
+  float pane = 1.0 - smoothstep(1.0 - aa, 1.0 + aa, m);
+  // The face's key is rounded: an interpolated normal wobbles in its last bits.
+  float r = windowHash(cell + floor(dot(vLocalN, vec3(31.0, 0.0, 57.0)) + 0.5));
+  float lit = step(r, uWindowLit);
+  // Some rooms have the television on: a colder light.
+  vec3 tint = fract(r * 7.31) < 0.22 ? vec3(0.45, 0.6, 1.0) : vec3(1.0);
+  float level = 0.55 + 0.9 * fract(r * 13.7);
+  // A lit pane is brighter at the bottom (the room's lamp), a dark one shows a little sky.
+  float shade = mix(0.8, 1.15, q.y - cell.y);
+  base = mix(base, vec3(0.012, 0.014, 0.02), pane * (1.0 - lit));
+  vec3 glow = uWindowColor * tint * level;
+  vec3 e = glow * (pane * lit * shade);
+#if WINDOW_GLOW > 0
+  float halo = clamp(1.0 - (m - 1.0) * 1.6, 0.0, 1.0);
+  e += glow * (lit * (1.0 - pane) * halo * halo * 0.22);
+#endif
+  return e;
+}
+#endif
 
 vec3 finish(vec3 c);
 
@@ -131,6 +194,15 @@ float shadowAt(int idx) {
               texture(uShadows, vec4(p.x - s, p.y + s, l, p.z)) + texture(uShadows, vec4(p.x + s, p.y + s, l, p.z));
   return p.z >= 1.0 ? 1.0 : sum * 0.25;
 }
+#if SHADOW_TAPS == 1
+float shadowAt1(int idx) {
+  vec3 p = vShadow[idx];
+  return p.z >= 1.0 ? 1.0 : texture(uShadows, vec4(p.xy, float(idx), p.z));
+}
+#define SHADOW_AT shadowAt1
+#else
+#define SHADOW_AT shadowAt
+#endif
 #endif
 
 float pow8(float x) { x *= x; x *= x; return x * x; }
@@ -172,7 +244,7 @@ void main() {
     float ndl = max(dot(N, L), 0.0);
     float sh = 1.0;
 #if SHADOWS > 0
-    if (i < SHADOWS) sh = shadowAt(i);
+    if (i < SHADOWS) sh = SHADOW_AT(i);
 #endif
     light += uDirColor[i] * ndl * sh;
     float nh = max(dot(N, normalize(L + V)), 0.0);
@@ -197,12 +269,20 @@ void main() {
 #if VERTEX_LIGHTS > 0
   light += vVertexLight;
 #endif
-  vec3 c = base * light + shine + uEmissive;
+  light += uFill * (0.35 + 0.65 * max(dot(N, V), 0.0));
+  vec3 glowing = uEmissive;
+#if WINDOWS > 0
+  glowing += windows(base);
+#endif
+  vec3 c = base * light + shine;
   // Rim: a cold back light along the silhouettes.
   // Only on sides turned from the eye (silhouettes), not on floors seen at a grazing angle.
   float e = 1.0 - max(dot(N, V), 0.0);
-  c += uRimColor * (e * e * e * (1.0 - abs(N.y)) * uRim * 0.5);
-  c = mix(uFogColor, c, exp2(-uFogDensity * dist));
+  c += uRimColor * (e * e * e * (1.0 - abs(N.y)) * uRim * uRimScale * 0.5);
+  c += uHighlight * (0.3 + 1.2 * e * e);
+  // Light sources show through the fog further than lit surfaces do.
+  float seen = exp2(-uFogDensity * dist);
+  c = mix(uFogColor, c, seen) + glowing * sqrt(seen);
   fragColor = vec4(finish(c), uColor.a * vColor.a);
 }
 )";
@@ -215,61 +295,6 @@ void main() { gl_Position = uLightMvp * vec4(aPos, 1.0); }
 
 inline const char* kShadowFs = R"(#version 330 core
 void main() {}
-)";
-
-// The background, drawn where no surface is: it gets the same finish.
-inline const char* kSkyVs = R"(#version 330 core
-void main() {
-  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-  gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
-}
-)";
-
-inline const char* kSkyFs = R"(#version 330 core
-out vec4 fragColor;
-uniform vec3 uBackground;
-vec3 finish(vec3 c);
-void main() { fragColor = vec4(finish(uBackground), 1.0); }
-)";
-
-inline const char* kUiVs = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
-uniform vec4 uRect;
-uniform vec2 uScreen;
-out vec2 vUv;
-void main() {
-  vec2 p = mix(uRect.xy, uRect.zw, aCorner);
-  vUv = aCorner;
-  gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-inline const char* kUiFs = R"(#version 330 core
-in vec2 vUv;
-out vec4 fragColor;
-uniform vec4 uColor;
-uniform int uMode;  // 0 square, 1 round, 2 text
-uniform vec2 uPx;
-uniform sampler2D uTex;
-void main() {
-  if (uMode == 2) {
-    float a = texture(uTex, vec2(vUv.x, 1.0 - vUv.y)).a;
-    fragColor = vec4(uColor.rgb, uColor.a * a);
-    return;
-  }
-  if (uMode == 1) {
-    vec2 q = (vUv - 0.5) * uPx;
-    vec2 radii = 0.5 * uPx;
-    float d = length(q / radii);
-    float aa = 1.5 / min(radii.x, radii.y);
-    float inside = 1.0 - smoothstep(1.0 - aa, 1.0, d);
-    float ring = smoothstep(0.86 - aa, 0.86, d) * inside;
-    vec3 c = uColor.rgb + ring * 0.35;
-    fragColor = vec4(c, uColor.a * inside * (1.0 + ring * 0.6));
-    return;
-  }
-  fragColor = uColor;
-}
 )";
 
 }  // namespace te::shaders

@@ -2,6 +2,7 @@
 // Visual parts of scene objects: meshes, lights, cameras, and the scene-wide
 // look (fog, ambient light) read from a scene's "settings" block.
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -21,6 +22,18 @@ class Mesh : public Component {
   // "concrete", "planks". Tiles every `textureScale` units.
   std::string texture;
   float textureScale = 2.0f;
+  // A procedural window pattern on the side faces of a box: a grid of
+  // `windows` (cell width, cell height) centred on each face, a pane of
+  // `windowPane` of each cell; a share `windowLit` of the panes glow with
+  // `windowColor`, picked per pane from `windowSeed`. A zero cell: no windows.
+  Vec2 windows{0.f, 0.f};
+  Vec2 windowPane{0.5f, 0.55f};
+  float windowLit = 0.35f;
+  Vec4 windowColor{1.f, 0.8f, 0.5f, 1.f};
+  int32_t windowSeed = 0;
+  bool hasWindows() const { return windows.x > 0 && windows.y > 0; }
+  // A faint glow over the surface, strongest on its edges (ReachGlow sets it).
+  Vec4 highlight{0.f, 0.f, 0.f, 1.f};
 };
 
 enum class ShadowMode { None = 0, Soft = 1 };
@@ -32,6 +45,12 @@ class Light : public Component {
   float intensity = 1.0f;
   float range = 10.0f;               // point lights
   int32_t shadows = 0;               // ShadowMode: 0 none, 1 soft (directional lights)
+  // Point lights: a glowing halo of this diameter (units) round the light,
+  // and a soft cone of light `cone` units long shining down from it, of
+  // half-angle `coneAngle` degrees. 0: none. Drawn at the beautiful quality.
+  float halo = 0.f;
+  float cone = 0.f;
+  float coneAngle = 28.f;
   ShadowMode shadowMode() const { return shadows ? ShadowMode::Soft : ShadowMode::None; }
   void setShadowMode(ShadowMode m) { shadows = int32_t(m); }
   bool isPoint() const { return type == "point"; }
@@ -46,6 +65,36 @@ class Camera : public Component {
   int32_t depth = 0;          // the live camera with the highest depth renders
 };
 
+// One layer of distant city silhouettes in the sky: buildings standing on a
+// plane at world z `z` (so the camera's movement gives parallax by itself).
+struct SkylineLayer {
+  float z = 120.f;
+  float height = 24.f;     // mean building height above the sky's base
+  float variation = 0.6f;  // share of the height that varies from building to building
+  float width = 10.f;      // mean building width
+  Vec4 color{0.03f, 0.035f, 0.05f, 1.f};
+  float lights = 0.05f;    // share of lit windows
+  float haze = 0.4f;       // how much of the horizon haze veils the layer, 0..1
+};
+
+// The night sky drawn where no surface is: a gradient from `top` to
+// `horizon` with haze climbing from the horizon, faint stars, the moon with
+// its glow, and the skyline layers.
+struct SkySettings {
+  bool enabled = false;
+  Vec4 top{0.012f, 0.016f, 0.04f, 1.f};
+  Vec4 horizon{0.11f, 0.13f, 0.19f, 1.f};
+  float haze = 0.35f;               // how high the haze climbs (0: a hard horizon)
+  Vec3 moonDirection{-0.5f, 0.45f, 1.f};  // towards the moon, world space
+  float moonSize = 4.f;             // apparent diameter, degrees
+  Vec4 moonColor{0.93f, 0.95f, 1.f, 1.f};
+  float moonGlow = 0.6f;
+  float stars = 0.5f;               // 0 none .. 1 many
+  float base = 0.f;                 // world y the skyline stands on
+  std::vector<SkylineLayer> skyline;
+  static std::vector<SkylineLayer> defaultSkyline();
+};
+
 // Scene-wide look: fog and ambient light ("settings" of a scene).
 struct RenderSettings {
   bool fog = true;
@@ -55,6 +104,9 @@ struct RenderSettings {
   bool vignette = true;
   float vignetteStrength = 0.45f;  // darkening at the corners, 0..1
   float rimStrength = 0.6f;        // back light on silhouettes
+  float characterLight = 1.f;      // soft light from the eye on characters (rigs)
+  float characterRim = 2.f;        // the rim on characters, times rimStrength
+  SkySettings sky;
 };
 
 // Holds the scene's RenderSettings. It runs in every mode (headless too), so
@@ -64,7 +116,7 @@ class SceneLook : public System {
  public:
   RenderSettings settings;
   // Reads "fog", "fogColor", "fogDensity", "ambient", "vignette",
-  // "vignetteStrength", "rimStrength"; absent keys take the defaults.
+  // "vignetteStrength", "rimStrength" and "sky"; absent keys take the defaults.
   bool applySceneSettings(World&, const JsonValue& settings, std::string& error) override;
   // The same, without a world (tests, tools).
   static bool parse(const JsonValue& settings, RenderSettings& out, std::string& error);

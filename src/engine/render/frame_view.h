@@ -1,0 +1,72 @@
+#pragma once
+// One frame as the passes see it: what is live in the world (meshes,
+// lights, rigs, glows, particle emitters), the camera and the scene's look,
+// gathered once at the start of the frame.
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/parts.h"
+#include "engine/render/render_context.h"
+#include "engine/render/rig_pose.h"
+
+namespace te {
+
+class World;
+class Particles;
+
+struct DrawItem {
+  const Mesh* mesh;
+  Mat4 model;
+  Vec3 centre;
+  float radius;
+};
+
+struct PointLightInfo {
+  Vec3 pos;
+  Vec3 color;  // linear, times intensity
+  float range;
+  float strength;
+  float halo, cone, coneAngle;
+};
+
+struct RigDraw {
+  size_t first = 0, count = 0;
+  Vec3 centre{0.f};
+};
+
+struct ShadowInfo {
+  Mat4 matrix;       // world to shadow-map coordinates
+  Mat4 lightViewProj;
+  float texel;
+  Vec3 toLight;
+  Vec3 centre;       // the sphere of the world the map covers
+  float radius;
+};
+
+struct FrameView {
+  RenderTier tier;
+  RenderSettings look;
+  int aniso = 0;
+  int blendWeights = 4;
+  int pixelBudget = 0;
+
+  bool hasCamera = false;
+  Vec4 background{0.f};
+  Mat4 view{1.f}, proj{1.f}, viewProj{1.f};
+  Vec3 camPos{0.f, 0.f, -10.f}, camRight{1.f, 0.f, 0.f}, camUp{0.f, 1.f, 0.f}, camForward{0.f, 0.f, 1.f};
+  float nearP = 0.1f, farP = 200.f, fov = 50.f, aspect = 16.f / 9.f;
+
+  std::vector<DrawItem> items;
+  std::vector<const Light*> dirLights;  // those with shadows first
+  std::vector<PointLightInfo> points;   // in view
+  std::vector<PointLightInfo> glows;    // lights with a halo or a cone, in view
+  std::vector<RigPose> rigs;
+  std::vector<RigDraw> rigDraws;
+  std::vector<const Particles*> emitters;
+  std::vector<ShadowInfo> shadows;
+};
+
+// Gathers the frame; skins the rigs and uploads them (once for all passes).
+void gatherFrame(World& w, GlRenderer::Impl& m, FrameView& f);
+
+}  // namespace te

@@ -1,0 +1,238 @@
+// The scene passes: opaque meshes near to far (hidden fragments fail the
+// depth test early), the rigs, and later the see-through meshes far to near.
+// Each draw gets the program variant for its lights, pattern and windows.
+#include <algorithm>
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/render/passes.h"
+
+namespace te {
+
+namespace {
+
+float pointScore(const PointLightInfo& l, Vec3 centre, float radius) {
+  float d = std::max(0.f, distance(l.pos, centre) - radius);
+  if (d >= l.range) return 0;
+  float x = 1 - (d * d) / (l.range * l.range);
+  return l.strength * x * x / (1 + 0.2f * d * d);
+}
+
+constexpr float kFarPatternDistance = 16.f;
+
+std::string at(const char* name, size_t i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
+
+bool opaque(const DrawItem* d) { return d->mesh->color.a >= 0.999f; }
+
+// Draws meshes and rigs with the scene programs.
+class SceneDrawer {
+ public:
+  SceneDrawer(GlRenderer::Impl& m, const FrameView& f) : m_(m), f_(f) {}
+
+  void drawItem(const DrawItem& it) {
+    auto pat = m_.patterns.find(it.mesh->texture);
+    int taps = 0;
+    if (pat != m_.patterns.end()) taps = m_.softwareGl ? int(m_.anisotropyOf(pat->second, f_.aniso)) : 1;
+    // Probing the pattern along the footprint pays on near surfaces seen
+    // at a slant; far ones are small on the screen.
+    if (taps > 1 && distance(it.centre, f_.camPos) - it.radius > kFarPatternDistance) taps = 1;
+    const int windows = it.mesh->hasWindows() && it.mesh->shape == "box" ? (f_.tier.glows ? 2 : 1) : 0;
+    SceneProgram* sp = prepare(it.centre, it.radius, taps, windows);
+    if (!sp) return;
+    Uniforms& u = sp->p.u;
+    const Mesh& me = *it.mesh;
+    const GpuMesh& g = m_.mesh(me.shape, me.size);
+    glUniformMatrix4fv(u("uModel"), 1, GL_FALSE, &it.model[0][0]);
+    glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+    glUniformMatrix3fv(u("uNormalMat"), 1, GL_FALSE, &nm[0][0]);
+    Vec3 c = linear(me.color), e = linear(me.emissive), hl = Vec3(me.highlight);
+    glUniform4f(u("uColor"), c.r, c.g, c.b, me.color.a);
+    glUniform3fv(u("uEmissive"), 1, &e[0]);
+    glUniform3fv(u("uHighlight"), 1, &hl[0]);
+    glUniform3f(u("uFill"), 0.f, 0.f, 0.f);
+    glUniform1f(u("uRimScale"), 1.f);
+    if (taps > 0) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, pat->second.tex);
+      glUniform1f(u("uPatternScale"), me.textureScale);
+    }
+    if (windows > 0) {
+      Vec3 wc = linear(me.windowColor);
+      glUniform3f(u("uHalfSize"), me.size.x * 0.5f, me.size.y * 0.5f, me.size.z * 0.5f);
+      glUniform2f(u("uWindowCell"), me.windows.x, me.windows.y);
+      glUniform2f(u("uWindowPane"), me.windowPane.x, me.windowPane.y);
+      glUniform1f(u("uWindowLit"), me.windowLit);
+      glUniform3fv(u("uWindowColor"), 1, &wc[0]);
+      glUniform1f(u("uWindowSeed"), float(me.windowSeed % 4096));
+    }
+    // Planes are seen from both sides.
+    if (me.shape == "plane") glDisable(GL_CULL_FACE);
+    glBindVertexArray(g.vao);
+    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    if (me.shape == "plane") glEnable(GL_CULL_FACE);
+    ++m_.stats.meshes;
+  }
+
+  void drawRigs() {
+    if (f_.rigDraws.empty()) return;
+    Mat4 id(1.f);
+    glm::mat3 nid(1.f);
+    Vec3 zero(0.f);
+    const Vec3 fill(f_.look.characterLight * 0.12f);
+    for (const RigDraw& d : f_.rigDraws) {
+      SceneProgram* sp = prepare(d.centre, 1.f, 0, 0);
+      if (!sp) continue;
+      Uniforms& u = sp->p.u;
+      glUniformMatrix4fv(u("uModel"), 1, GL_FALSE, &id[0][0]);
+      glUniformMatrix3fv(u("uNormalMat"), 1, GL_FALSE, &nid[0][0]);
+      glUniform4f(u("uColor"), 1, 1, 1, 1);
+      glUniform3fv(u("uEmissive"), 1, &zero[0]);
+      glUniform3fv(u("uHighlight"), 1, &zero[0]);
+      // Characters get a soft light from the eye and a stronger rim: they must read in the dark.
+      glUniform3fv(u("uFill"), 1, &fill[0]);
+      glUniform1f(u("uRimScale"), f_.look.characterRim);
+      glBindVertexArray(m_.rigVao);
+      glDrawElements(GL_TRIANGLES, GLsizei(d.count), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(d.first * sizeof(uint32_t)));
+      ++m_.stats.rigs;
+    }
+  }
+
+ private:
+  // Chooses the program for a draw (its light counts, pattern and windows) and sets its lights.
+  SceneProgram* prepare(Vec3 centre, float radius, int taps, int windows) {
+    std::vector<std::pair<float, const PointLightInfo*>> ranked;
+    for (const auto& p : f_.points)
+      if (float s = pointScore(p, centre, radius); s > 0) ranked.push_back({s, &p});
+    std::stable_sort(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    int np = std::min(int(ranked.size()), f_.pixelBudget);
+    int nv = std::min(int(ranked.size()) - np, kMaxVertexLights);
+    // A draw wholly outside what the shadow maps cover needs no lookups.
+    int shadows = int(f_.shadows.size());
+    if (shadows > 0 && distance(centre, f_.shadows[0].centre) - radius > f_.shadows[0].radius) shadows = 0;
+    SceneVariant v{shadows, int(f_.dirLights.size()), np, nv, taps, windows, f_.tier.shadowTaps};
+    SceneProgram* sp = m_.sceneProgram(v);
+    if (!sp) return nullptr;
+    if (sp != bound_) {
+      glUseProgram(sp->p.id);
+      bound_ = sp;
+    }
+    if (sp->frame != m_.frame) setFrame(*sp);
+    Uniforms& u = sp->p.u;
+    for (int k = 0; k < np; ++k) {
+      const PointLightInfo* p = ranked[size_t(k)].second;
+      glUniform3fv(u(at("uPPos", size_t(k)).c_str()), 1, &p->pos[0]);
+      glUniform3fv(u(at("uPColor", size_t(k)).c_str()), 1, &p->color[0]);
+      glUniform1f(u(at("uPInvRange2", size_t(k)).c_str()), 1.f / std::max(p->range * p->range, 1e-6f));
+    }
+    for (int k = 0; k < nv; ++k) {
+      const PointLightInfo* p = ranked[size_t(np + k)].second;
+      glUniform3fv(u(at("uVPos", size_t(k)).c_str()), 1, &p->pos[0]);
+      glUniform3fv(u(at("uVColor", size_t(k)).c_str()), 1, &p->color[0]);
+      glUniform1f(u(at("uVInvRange2", size_t(k)).c_str()), 1.f / std::max(p->range * p->range, 1e-6f));
+    }
+    m_.stats.pixelLights = std::max(m_.stats.pixelLights, np);
+    m_.stats.vertexLights = std::max(m_.stats.vertexLights, nv);
+    return sp;
+  }
+
+  // The uniforms that hold for the whole frame, once per program and frame.
+  void setFrame(SceneProgram& sp) {
+    Uniforms& u = sp.p.u;
+    const RenderSettings& look = f_.look;
+    Vec3 amb = linear(look.ambient), fogc = linear(look.fogColor);
+    Vec3 rimColor = f_.dirLights.empty() ? amb * 2.f : linear(f_.dirLights[0]->color) * f_.dirLights[0]->intensity;
+    glUniformMatrix4fv(u("uViewProj"), 1, GL_FALSE, &f_.viewProj[0][0]);
+    glUniform3fv(u("uCamPos"), 1, &f_.camPos[0]);
+    glUniform3fv(u("uAmbient"), 1, &amb[0]);
+    glUniform3fv(u("uFogColor"), 1, &fogc[0]);
+    glUniform1f(u("uFogDensity"), look.fog ? look.fogDensity * 1.44269504f : 0.f);
+    for (size_t i = 0; i < f_.dirLights.size(); ++i) {
+      const Light* l = f_.dirLights[i];
+      Vec3 toLight = -glm::normalize(l->object().forward());
+      Vec3 c = linear(l->color) * l->intensity;
+      glUniform3fv(u(at("uDirToLight", i).c_str()), 1, &toLight[0]);
+      glUniform3fv(u(at("uDirColor", i).c_str()), 1, &c[0]);
+    }
+    glUniform3fv(u("uRimColor"), 1, &rimColor[0]);
+    glUniform1f(u("uRim"), look.rimStrength);
+    for (size_t k = 0; k < f_.shadows.size(); ++k) {
+      glUniformMatrix4fv(u(at("uShadowMat", k).c_str()), 1, GL_FALSE, &f_.shadows[k].matrix[0][0]);
+      glUniform1f(u(at("uShadowTexel", k).c_str()), f_.shadows[k].texel);
+      glUniform3fv(u(at("uShadowToLight", k).c_str()), 1, &f_.shadows[k].toLight[0]);
+    }
+    glUniform1f(u("uShadowStep"), 0.9f / float(kShadowSize));
+    glUniform1i(u("uShadows"), 1);
+    glUniform1i(u("uPattern"), 0);
+    setFinishUniforms(u, m_, f_);
+    sp.frame = m_.frame;
+  }
+
+  GlRenderer::Impl& m_;
+  const FrameView& f_;
+  SceneProgram* bound_ = nullptr;
+};
+
+std::vector<const DrawItem*> ordered(const FrameView& f, bool wantOpaque) {
+  std::vector<const DrawItem*> out;
+  for (const auto& it : f.items)
+    if (opaque(&it) == wantOpaque) out.push_back(&it);
+  if (wantOpaque)
+    std::sort(out.begin(), out.end(), [&](const DrawItem* a, const DrawItem* b) {
+      return distance(a->centre, f.camPos) - a->radius < distance(b->centre, f.camPos) - b->radius;
+    });
+  else
+    std::sort(out.begin(), out.end(), [&](const DrawItem* a, const DrawItem* b) {
+      return distance(a->centre, f.camPos) > distance(b->centre, f.camPos);
+    });
+  return out;
+}
+
+}  // namespace
+
+void setFinishUniforms(Uniforms& u, const GlRenderer::Impl& m, const FrameView& f) {
+  glUniform1f(u("uVignette"), f.look.vignette ? f.look.vignetteStrength : 0.f);
+  glUniform2f(u("uInvSize"), 1.f / float(m.sceneW), 1.f / float(m.sceneH));
+  glUniform1f(u("uAspect"), f.aspect);
+  glUniform1f(u("uVignetteNorm"), 1.f / glm::length(Vec2(0.5f * f.aspect, 0.5f)));
+}
+
+void beginScenePass(GlRenderer::Impl& m, const FrameView&) {
+  glBindFramebuffer(GL_FRAMEBUFFER, m.sceneTarget());
+  GLenum drawBuf = GL_COLOR_ATTACHMENT0;
+  glDrawBuffers(1, &drawBuf);
+  glViewport(0, 0, m.sceneW, m.sceneH);
+  glClearColor(0.f, 0.f, 0.f, 1.f);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // mirrored projection
+  if (m.samples > 0) glEnable(GL_MULTISAMPLE);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, m.shadowTex);
+  glVertexAttrib4f(3, 1, 1, 1, 1);
+}
+
+void opaquePass(GlRenderer::Impl& m, FrameView& f) {
+  SceneDrawer d(m, f);
+  for (const DrawItem* it : ordered(f, true)) d.drawItem(*it);
+  d.drawRigs();
+}
+
+void transparentPass(GlRenderer::Impl& m, FrameView& f) {
+  std::vector<const DrawItem*> order = ordered(f, false);
+  if (order.empty()) return;
+  SceneDrawer d(m, f);
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  // Colour blends; the image stays opaque.
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  for (const DrawItem* it : order) d.drawItem(*it);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+}  // namespace te

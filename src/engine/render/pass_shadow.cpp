@@ -1,0 +1,117 @@
+// Shadow maps: one orthographic depth map per shadow-casting directional
+// light, fitted round the near part of the view and drawn again only when
+// a transform, a caster or a pose changed.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/object.h"
+#include "engine/render/passes.h"
+
+namespace te {
+
+namespace {
+
+void placeShadowMaps(FrameView& f) {
+  if (!f.hasCamera) return;
+  for (size_t i = 0; i < f.dirLights.size() && int(f.shadows.size()) < kMaxShadowMaps; ++i) {
+    const Light* l = f.dirLights[i];
+    if (l->shadowMode() != ShadowMode::Soft) break;
+    Vec3 dir = glm::normalize(l->object().forward());
+    // A sphere round the near part of the view, so the map stays steady as the camera turns.
+    Mat4 inv = glm::inverse(glm::perspective(glm::radians(f.fov), f.aspect, f.nearP, std::min(f.farP, kShadowDistance)) *
+                            f.view);
+    Vec3 corners[8];
+    Vec3 centre(0.f);
+    for (int k = 0; k < 8; ++k) {
+      Vec4 c = inv * Vec4(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1, 1);
+      corners[k] = Vec3(c) / c.w;
+      centre += corners[k] / 8.f;
+    }
+    float radius = 0;
+    for (Vec3 c : corners) radius = std::max(radius, distance(c, centre));
+    radius = std::ceil(radius);
+    Vec3 up = std::abs(dir.y) > 0.95f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
+    Mat4 lview = glm::lookAt(Vec3(0.f), dir, up);
+    // Snap the centre to whole texels in light space.
+    float texel = 2 * radius / float(kShadowSize);
+    Vec3 lc = Vec3(lview * Vec4(centre, 1));
+    lc.x = std::floor(lc.x / texel) * texel;
+    lc.y = std::floor(lc.y / texel) * texel;
+    Mat4 lproj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - radius - 60.f,
+                            -lc.z + radius);
+    Mat4 lvp = lproj * lview;
+    Mat4 bias(0.5f);
+    bias[3] = Vec4(0.5f, 0.5f, 0.5f, 1.f);
+    f.shadows.push_back({bias * lvp, lvp, texel, -dir, centre, radius});
+  }
+}
+
+bool castsShadow(const DrawItem& it) { return it.mesh->castShadows && it.mesh->color.a >= 0.5f; }
+
+// What the maps would be drawn from: the same key means the same maps.
+GlRenderer::Impl::ShadowKey keyOf(const FrameView& f, uint64_t transformWrites) {
+  GlRenderer::Impl::ShadowKey key;
+  key.transformWrites = transformWrites;
+  for (const ShadowInfo& s : f.shadows) key.matrices.push_back(s.lightViewProj);
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t k = 0; k < n; ++k) h = (h ^ b[k]) * 1099511628211ull;
+  };
+  for (const DrawItem& it : f.items) {
+    if (!castsShadow(it)) continue;
+    const Mesh* mp = it.mesh;
+    mix(&mp, sizeof mp);
+    mix(&it.mesh->size, sizeof it.mesh->size);
+    mix(&it.model, sizeof it.model);
+  }
+  for (const RigPose& pose : f.rigs) mix(pose.joints.data(), pose.joints.size() * sizeof(Mat4));
+  mix(&f.blendWeights, sizeof f.blendWeights);
+  key.content = h;
+  return key;
+}
+
+}  // namespace
+
+void shadowPass(GlRenderer::Impl& m, FrameView& f, uint64_t transformWrites) {
+  placeShadowMaps(f);
+  m.stats.shadowMaps = int(f.shadows.size());
+  if (f.shadows.empty()) return;
+  GlRenderer::Impl::ShadowKey key = keyOf(f, transformWrites);
+  if (m.shadowValid && key == m.shadowKey) return;
+  m.shadowKey = std::move(key);
+  m.shadowValid = true;
+  m.stats.shadowMapsDrawn = int(f.shadows.size());
+  glUseProgram(m.shadow.id);
+  for (size_t idx = 0; idx < f.shadows.size(); ++idx) {
+    const Mat4& lvp = f.shadows[idx].lightViewProj;
+    glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
+    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, m.shadowTex, 0, GLint(idx));
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.f);
+    for (const DrawItem& it : f.items) {
+      if (!castsShadow(it)) continue;
+      const GpuMesh& g = m.mesh(it.mesh->shape, it.mesh->size);
+      Mat4 mvp = lvp * it.model;
+      glUniformMatrix4fv(m.shadow.u("uLightMvp"), 1, GL_FALSE, &mvp[0][0]);
+      glBindVertexArray(g.vao);
+      glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+    if (!f.rigDraws.empty()) {
+      glBindVertexArray(m.rigVao);
+      glUniformMatrix4fv(m.shadow.u("uLightMvp"), 1, GL_FALSE, &lvp[0][0]);
+      glDrawElements(GL_TRIANGLES, GLsizei(m.rigIdx.size()), GL_UNSIGNED_INT, nullptr);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+}
+
+}  // namespace te

@@ -1,0 +1,214 @@
+// The frame's passes drawn offscreen on small scenes made for each: the sky's
+// gradient and skyline, halos brighter than their surroundings, particles
+// drawn, and the low quality drawing fewer pixels and leaving the glows out.
+// Tolerant checks: regions and margins, never exact pixels.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/session.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/gl_window.h"
+#include "engine/render/parts.h"
+#include "engine/render/particles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kW = 480, kH = 270;
+
+float luma(const std::vector<uint8_t>& rgba, int x, int y) {  // y from the top
+  const uint8_t* p = &rgba[(size_t(y) * kW + size_t(x)) * 4];
+  return 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
+}
+
+// Mean luma over a box given in shares of the picture (y from the top).
+float meanLuma(const std::vector<uint8_t>& rgba, float x0, float y0, float x1, float y1) {
+  double sum = 0;
+  int n = 0;
+  for (int y = int(y0 * kH); y < int(y1 * kH); ++y)
+    for (int x = int(x0 * kW); x < int(x1 * kW); ++x, ++n) sum += luma(rgba, x, y);
+  return n ? float(sum / n) : 0.f;
+}
+
+class PassRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* d = std::getenv("DISPLAY");
+    if (!d || !*d) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    if (!window_.open("passes", kW, kH, true, error)) {
+      if (std::getenv("CI")) FAIL() << "no GL context: " << error;
+      GTEST_SKIP() << "no GL context: " << error;
+    }
+    data_ = fs::temp_directory_path() / ("tressidor-passes-" + std::to_string(getpid()));
+    fs::create_directories(data_);
+  }
+  void TearDown() override {
+    session_.reset();
+    window_.close();
+    std::error_code ec;
+    fs::remove_all(data_, ec);
+  }
+  void open(const std::string& sceneText) {
+    fs::path file = data_ / "scene.json";
+    std::ofstream(file) << sceneText;
+    tressidor::Options o;
+    o.headless = true;
+    o.sceneFile = file.string();
+    o.width = kW;
+    o.height = kH;
+    o.dataDir = data_.string();
+    session_ = std::make_unique<tressidor::Session>(o);
+    std::string error;
+    int status = 0;
+    ASSERT_TRUE(session_->start(error, status)) << error;
+    renderer_ = &session_->world().addSystem(std::make_unique<te::GlRenderer>());
+    ASSERT_TRUE(renderer_->init(error)) << error;
+    renderer_->setViewport(kW, kH);
+  }
+  std::vector<uint8_t> frame(int frames = 2) {
+    for (int i = 0; i < frames; ++i) session_->step(1.f / 60.f);
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    EXPECT_TRUE(renderer_->readPixels(rgba, w, h));
+    EXPECT_EQ(w, kW);
+    EXPECT_EQ(h, kH);
+    if (const char* dump = std::getenv("TRESSIDOR_DUMP_FRAMES")) {
+      static int n = 0;
+      std::string why;
+      te::writePng(std::string(dump) + "/" + std::to_string(n++) + ".png", w, h, rgba, why);
+    }
+    return rgba;
+  }
+  te::World& world() { return session_->world(); }
+  te::QualitySettings& quality() { return world().app().quality; }
+
+  te::GlWindow window_;
+  fs::path data_;
+  std::unique_ptr<tressidor::Session> session_;
+  te::GlRenderer* renderer_ = nullptr;
+};
+
+// A camera level with the horizon, looking at the open sky (the moon to the left).
+const char* kOpenSky = R"({"settings": {"fog": false, "sky": {"skyline": [], "moonDirection": [-0.3, 0.25, 1],
+  "top": "#02030a", "horizon": "#3a4a6a", "stars": 0.6}},
+  "objects": [{"name": "Eye", "components": [{"type": "Camera", "fieldOfView": 60, "farPlane": 500}]}]})";
+
+TEST_F(PassRender, SkyRunsFromDarkTopToPaleHorizonWithTheMoonAndStars) {
+  open(kOpenSky);
+  auto img = frame();
+  float top = meanLuma(img, 0.6f, 0.0f, 1.0f, 0.1f);
+  float horizon = meanLuma(img, 0.6f, 0.45f, 1.0f, 0.5f);
+  EXPECT_GT(horizon, top + 15.f) << "a gradient, lighter toward the horizon";
+  // The moon: a bright disc left of the middle, a quarter up.
+  te::Vec3 moonDir = glm::normalize(te::Vec3(-0.3f, 0.25f, 1.f));
+  float mx = 0.5f + 0.5f * (moonDir.x / moonDir.z) / (std::tan(glm::radians(30.f)) * float(kW) / float(kH));
+  float my = 0.5f - 0.5f * (moonDir.y / moonDir.z) / std::tan(glm::radians(30.f));
+  EXPECT_GT(luma(img, int(mx * kW), int(my * kH)), 180.f) << "the moon stands at its direction";
+  EXPECT_LT(mx, 0.45f) << "mirrored lane: negative x is on the left";
+  // Stars: a few isolated points much brighter than the sky round them.
+  int stars = 0;
+  for (int y = 2; y < kH / 4; ++y)
+    for (int x = kW / 2; x < kW - 2; ++x)
+      if (luma(img, x, y) > luma(img, x + 2, y) + 8.f && luma(img, x, y) > luma(img, x, y + 2) + 8.f) ++stars;
+  EXPECT_GT(stars, 3);
+
+  // No sky block: the camera's background fills the picture.
+  session_.reset();
+  open(R"({"settings": {"fog": false, "vignette": false},
+    "objects": [{"name": "Eye", "components": [{"type": "Camera", "background": "#204060"}]}]})");
+  auto plain = frame();
+  EXPECT_NEAR(meanLuma(plain, 0, 0, 1, 0.1f), meanLuma(plain, 0, 0.45f, 1, 0.5f), 2.f) << "flat background";
+}
+
+TEST_F(PassRender, SkylineStandsDarkAgainstTheSkyWithLitWindows) {
+  open(R"({"settings": {"fog": false, "sky": {"stars": 0, "moonDirection": [0, 1, 0.01],
+    "skyline": [{"z": 100, "height": 25, "variation": 0, "width": 8, "color": "#020204", "lights": 0.3, "haze": 0}]}},
+    "objects": [{"name": "Eye", "position": [0, 2, 0], "components": [{"type": "Camera", "fieldOfView": 60, "farPlane": 500}]}]})");
+  auto img = frame();
+  // The blocks rise 25 at 100 ahead: their roofs a fifth of the height above the middle.
+  float sky = meanLuma(img, 0.1f, 0.0f, 0.9f, 0.08f);
+  float blocks = meanLuma(img, 0.1f, 0.36f, 0.9f, 0.48f);
+  EXPECT_LT(blocks, sky) << "silhouettes darker than the sky above them";
+  int lit = 0;
+  for (int y = int(0.36f * kH); y < int(0.48f * kH); ++y)
+    for (int x = kW / 10; x < kW * 9 / 10; ++x)
+      if (luma(img, x, y) > blocks + 40.f) ++lit;
+  EXPECT_GT(lit, 20) << "lit windows";
+  // Parallax: moving the eye sideways moves the skyline less than it would move a near wall.
+  auto shifted = [&](float dx) {
+    world().find("Eye")->setPosition(te::Vec3(dx, 2, 0));
+    return frame(1);
+  };
+  auto a = shifted(0), b = shifted(1.0f);
+  EXPECT_EQ(renderer_->stats().domesDrawn, 0) << "the dome stands while the camera only moves";
+  EXPECT_GT(renderer_->stats().skylineBlocks, 10);
+  int same = 0, total = 0;
+  for (int y = int(0.2f * kH); y < int(0.9f * kH); y += 3)
+    for (int x = kW / 10; x < kW * 9 / 10; x += 3, ++total)
+      if (std::abs(luma(a, x, y) - luma(b, x, y)) < 10.f) ++same;
+  EXPECT_GT(same, total * 7 / 10) << "a step of 1 shifts a layer 100 away by under a pixel or two";
+}
+
+// A lamp in front of a dark wall, with halo and cone, and a drifting emitter.
+const char* kLampAndEmbers = R"({"settings": {"fog": false, "ambient": "#000000"},
+  "objects": [
+    {"name": "Wall", "position": [0, 0, 10], "components": [{"type": "Mesh", "size": [40, 30, 1], "color": "#101010"}]},
+    {"name": "Lamp", "position": [-3, 1, 2], "components": [
+      {"type": "Light", "kind": "point", "color": "#ffb060", "intensity": 4, "range": 0.3, "halo": 2.5, "cone": 3}]},
+    {"name": "Embers", "position": [4, 0, 2], "components": [
+      {"type": "Particles", "rate": 0, "burst": 300, "maxParticles": 300, "lifetime": 30, "area": [2, 2, 0.5],
+       "speed": 0, "speedVariation": 0, "sizeStart": 0.25, "sizeEnd": 0.25,
+       "colorStart": [1, 0.6, 0.2, 1], "colorEnd": [1, 0.6, 0.2, 1], "blend": "additive"}]},
+    {"name": "Eye", "position": [0, 0, -8], "components": [{"type": "Camera", "background": "#000000", "fieldOfView": 50}]}]})";
+
+TEST_F(PassRender, HalosAndConesAreBrighterThanTheirSurroundingsAndParticlesAreDrawn) {
+  open(kLampAndEmbers);
+  quality() = {1, 1, 1, 2};  // "beautiful"
+  auto img = frame();
+  EXPECT_EQ(renderer_->stats().glows, 1);
+  EXPECT_EQ(renderer_->stats().particles, 300);
+  // The lamp at x = -3 stands left of the middle (the lane's -x is on the left).
+  float halo = meanLuma(img, 0.30f, 0.40f, 0.36f, 0.48f);
+  float beside = meanLuma(img, 0.05f, 0.05f, 0.12f, 0.15f);
+  EXPECT_GT(halo, beside + 30.f) << "the halo glows round the lamp";
+  float cone = meanLuma(img, 0.30f, 0.55f, 0.36f, 0.65f);
+  EXPECT_GT(cone, beside + 5.f) << "light falls in a cone under the lamp";
+  float embers = meanLuma(img, 0.68f, 0.35f, 0.82f, 0.65f);
+  EXPECT_GT(embers, beside + 30.f) << "the additive particles light up their patch";
+
+  // Without the emitter and without the halo the same patches are dark.
+  world().find("Embers")->setActive(false);
+  world().find("Lamp")->get<te::Light>()->halo = 0;
+  world().find("Lamp")->get<te::Light>()->cone = 0;
+  auto dark = frame();
+  EXPECT_EQ(renderer_->stats().particles, 0);
+  EXPECT_LT(meanLuma(dark, 0.30f, 0.40f, 0.36f, 0.48f), halo - 30.f);
+  EXPECT_LT(meanLuma(dark, 0.68f, 0.35f, 0.82f, 0.65f), embers - 30.f);
+}
+
+TEST_F(PassRender, LowQualityDrawsFewerPixelsAndLeavesTheGlowsOut) {
+  open(kLampAndEmbers);
+  quality() = {1, 1, 1, 2};  // "beautiful"
+  auto fine = frame();
+  EXPECT_EQ(renderer_->stats().sceneWidth, kW);
+  EXPECT_FALSE(renderer_->stats().low);
+  quality() = {0, 0, 0, 1};  // "Low"
+  auto low = frame();
+  const te::RenderStats& st = renderer_->stats();
+  EXPECT_TRUE(st.low);
+  EXPECT_LT(st.sceneWidth, kW * 3 / 4) << "a lower internal resolution";
+  EXPECT_LT(st.sceneHeight, kH * 3 / 4);
+  EXPECT_EQ(st.glows, 0);
+  EXPECT_EQ(st.particles, 300) << "particles stay: the game needs them";
+  float halo = meanLuma(fine, 0.30f, 0.40f, 0.36f, 0.48f);
+  EXPECT_LT(meanLuma(low, 0.30f, 0.40f, 0.36f, 0.48f), halo - 30.f) << "no halo at the low quality";
+  EXPECT_GT(meanLuma(low, 0.68f, 0.35f, 0.82f, 0.65f), 30.f) << "the picture is still drawn, scaled up";
+}
+
+}  // namespace
