@@ -114,7 +114,6 @@ TEST(Resume, QuittingInTheCutSceneOrEarlyInStage3ResumesInStage1) {
     Launch again(data);
     again.seconds(kIntro);
     ASSERT_EQ(again.scene(), "1") << quitAt;
-    if (!again.checkpoints()) GTEST_SKIP() << "scene 1 has no checkpoints component yet";
     EXPECT_LT(te::distance(again.player()->position(), again.marker(3)), 0.3f) << quitAt;
     std::filesystem::remove_all(dir);
   }
