@@ -80,8 +80,8 @@ TEST(MenuNavigation, ArrowsWalkTheButtonsAboveTheBackdropAndReturnPresses) {
     m.press(k);
     EXPECT_EQ(m.focus(), expect) << te::keyName(k);
   }
-  m.press(te::Key::Return);
-  EXPECT_EQ(m.last(), "dois");
+  m.press(te::Key::Space);
+  EXPECT_EQ(m.last(), "dois") << "Space presses the focused button too";
   te::Object* frame = m.world->find("UiFocus");
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(frame->activeInHierarchy());

@@ -179,6 +179,7 @@ std::string Session::traceEvents() {
   if (!asked.empty()) s += ",\"adRequests\":[" + asked + "]";
   if (!ended.empty()) s += ",\"adOutcomes\":[" + ended + "]";
   std::string urls;
+  if (urlsTraced_ > platform_.openedUrls.size()) urlsTraced_ = 0;  // the list was emptied
   for (; urlsTraced_ < platform_.openedUrls.size(); ++urlsTraced_)
     urls += (urls.empty() ? "" : ",") + te::jsonQuote(platform_.openedUrls[urlsTraced_]);
   if (!urls.empty()) s += ",\"opened\":[" + urls + "]";

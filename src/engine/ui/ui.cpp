@@ -234,7 +234,8 @@ void UiSystem::objectsDestroyed(World&, const std::vector<Object*>& gone) {
 
 void UiSystem::afterLateUpdate(World& w) {
   navigate(w);
-  Button* enter = w.input().keyPressed(Key::Return) ? focused_ : nullptr;
+  const InputState& in = w.input();
+  Button* enter = in.keyPressed(Key::Return) || in.keyPressed(Key::Space) ? focused_ : nullptr;
   // Taps and keys are copied first: a handler may change the UI (or load a scene).
   std::vector<Vec2> taps = w.input().taps;
   std::vector<Button*> byKey;
