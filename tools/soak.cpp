@@ -3,11 +3,17 @@
 // engine's live counts. A failure prints the seed and the frame to replay it.
 //
 //   soak [--scene NAME]... [--seconds S] [--seed N] [--dt S] [--report-every S]
-//        [--trace FILE [--trace-every N]]
+//        [--trace FILE [--trace-every N]] [--render-every N]
+//
+// --render-every N draws one frame in N offscreen (SDL_VIDEODRIVER=offscreen
+// without a display) so that the samples count GL textures and buffers too.
 //
 // Without --scene it plays every scene in the asset folder, starting in the
 // intro as a launch does and changing between the others at random.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,7 +24,10 @@
 #include "app/session.h"
 #include "engine/core/numbers.h"
 #include "engine/core/world.h"
+#include "engine/core/system.h"
 #include "engine/platform/platform.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/gl_window.h"
 #include "engine/scene/loader.h"
 
 namespace fs = std::filesystem;
@@ -33,11 +42,27 @@ struct SoakOptions {
   double reportEvery = 600;
   std::string trace;  // the game's trace, as tressidor --trace writes it
   int traceEvery = 1;
+  int renderEvery = 0;  // draw every Nth frame offscreen (0: never), to count GL textures and buffers
+};
+
+// Draws one frame in N through the real renderer: its meshes, text textures
+// and buffers grow as the game shows new things, and must stop growing.
+class SampledRenderer : public te::System {
+ public:
+  SampledRenderer(te::GlRenderer& r, int every) : renderer_(r), every_(every) {}
+  void render(te::World& w) override {
+    if (++frame_ % every_ == 0) renderer_.render(w);
+  }
+
+ private:
+  te::GlRenderer& renderer_;
+  int every_;
+  long frame_ = 0;
 };
 
 int usage(const std::string& error) {
   std::fprintf(stderr, "soak: %s\nusage: soak [--scene NAME]... [--seconds S] [--seed N] [--dt S] [--report-every S]\n"
-               "            [--trace FILE [--trace-every N]]\n",
+               "            [--trace FILE [--trace-every N]] [--render-every N]\n",
                error.c_str());
   return 2;
 }
@@ -51,10 +76,12 @@ std::vector<std::string> everyScene() {
   return names;
 }
 
+const te::GlRenderer* gRenderer = nullptr;
+
 void sample(const char* what, double t, int64_t frames, te::World& w) {
   std::printf("soak: %-5s t=%.0fs frames=%lld scene=%s loads=%d rss=%ldKB %s\n", what, t, (long long)frames,
               w.scenes().currentName().c_str(), w.scenes().loadsPerformed(), tressidor::residentKb(),
-              tressidor::liveCounts(w).describe().c_str());
+              tressidor::liveCounts(w, gRenderer).describe().c_str());
 }
 
 }  // namespace
@@ -72,6 +99,7 @@ int main(int argc, char** argv) {
     else if (a == "--dt" && te::parseDecimal(v, d) && d >= 0.0001 && d <= 1) o.dt = d;
     else if (a == "--report-every" && te::parseDecimal(v, d) && d > 0) o.reportEvery = d;
     else if (a == "--trace") o.trace = v;
+    else if (a == "--render-every" && te::parseDecimal(v, d) && d >= 1 && d <= 1e6) o.renderEvery = int(d);
     else if (a == "--trace-every" && te::parseDecimal(v, d) && d >= 1 && d <= 1e6) o.traceEvery = int(d);
     else return usage("bad option or value: " + a + " " + v);
   }
@@ -98,6 +126,18 @@ int main(int argc, char** argv) {
   opts.watch = {"Player"};
   int status = 0;
   int64_t frames = 0;
+  te::GlWindow window;
+  std::unique_ptr<te::GlRenderer> renderer;
+  if (o.renderEvery > 0) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    if (!window.open("soak", 640, 360, true, error)) return usage("--render-every needs a GL context: " + error);
+    renderer = std::make_unique<te::GlRenderer>();
+    if (!renderer->init(error)) return usage("--render-every: " + error);
+    renderer->setViewport(640, 360);
+    gRenderer = renderer.get();
+  }
   {
     tressidor::Session session(opts);
     std::string error;
@@ -107,6 +147,7 @@ int main(int argc, char** argv) {
       return status ? status : 1;
     }
     te::World& w = session.world();
+    if (renderer) w.addSystem(std::make_unique<SampledRenderer>(*renderer, o.renderEvery));
     tressidor::MonkeySettings ms;
     ms.seed = o.seed;
     if (changes.size() > 1 || changes.size() != o.scenes.size()) ms.scenes = changes;
@@ -156,6 +197,9 @@ int main(int argc, char** argv) {
       (void)countsStart;
     }
   }
+  gRenderer = nullptr;
+  renderer.reset();
+  window.close();
   std::error_code ec;
   fs::remove_all(data, ec);
   return status;
