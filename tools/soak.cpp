@@ -2,7 +2,7 @@
 // as asked, checks the world after every frame and samples memory and the
 // engine's live counts. A failure prints the seed and the frame to replay it.
 //
-//   soak [--scene NAME]... [--seconds S] [--seed N] [--dt S] [--report-every S]
+//   soak [--scene NAME]... [--seconds S | --frames N] [--seed N] [--dt S] [--report-every S]
 //        [--trace FILE [--trace-every N]] [--render-every N]
 //
 // --render-every N draws one frame in N offscreen (SDL_VIDEODRIVER=offscreen
@@ -37,6 +37,7 @@ namespace {
 struct SoakOptions {
   std::vector<std::string> scenes;
   double seconds = 600;
+  int64_t frames = -1;  // instead of --seconds: exactly this many frames
   uint64_t seed = 1;
   double dt = 1.0 / 60.0;
   double reportEvery = 600;
@@ -61,7 +62,7 @@ class SampledRenderer : public te::System {
 };
 
 int usage(const std::string& error) {
-  std::fprintf(stderr, "soak: %s\nusage: soak [--scene NAME]... [--seconds S] [--seed N] [--dt S] [--report-every S]\n"
+  std::fprintf(stderr, "soak: %s\nusage: soak [--scene NAME]... [--seconds S | --frames N] [--seed N] [--dt S] [--report-every S]\n"
                "            [--trace FILE [--trace-every N]] [--render-every N]\n",
                error.c_str());
   return 2;
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     double d = 0;
     if (a == "--scene") o.scenes.push_back(v);
     else if (a == "--seconds" && te::parseDecimal(v, d) && d > 0) o.seconds = d;
+    else if (a == "--frames" && te::parseDecimal(v, d) && d >= 1 && d <= 1e12 && d == std::floor(d)) o.frames = int64_t(d);
     else if (a == "--seed" && te::parseDecimal(v, d) && d >= 0 && d < 1e15 && d == std::floor(d)) o.seed = uint64_t(d);
     else if (a == "--dt" && te::parseDecimal(v, d) && d >= 0.0001 && d <= 1) o.dt = d;
     else if (a == "--report-every" && te::parseDecimal(v, d) && d > 0) o.reportEvery = d;
@@ -163,7 +165,8 @@ int main(int argc, char** argv) {
     double t = 0, nextReport = o.reportEvery;
     const float dt = float(o.dt);
     std::string failure;
-    while (t + 1e-9 < o.seconds) {
+    if (o.frames > 0) o.seconds = double(o.frames) * o.dt;
+    while (o.frames > 0 ? frames < o.frames : t + 1e-9 < o.seconds) {
       session.step(dt);
       ++frames;
       t += o.dt;
@@ -181,7 +184,8 @@ int main(int argc, char** argv) {
     if (!failure.empty()) {
       std::printf("soak: FAILED at frame %lld (t=%.3fs) in scene %s: %s\n", (long long)frames - 1, t,
                   w.scenes().currentName().c_str(), failure.c_str());
-      std::printf("soak: replay with: soak --seed %llu --dt %g --seconds %.3f", (unsigned long long)o.seed, o.dt, t);
+      std::printf("soak: replay with: soak --seed %llu --dt %.17g --frames %lld", (unsigned long long)o.seed, o.dt,
+                  (long long)frames);
       for (const auto& s : o.scenes) std::printf(" --scene %s", s.c_str());
       std::printf("\n");
       status = 1;
