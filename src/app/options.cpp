@@ -20,6 +20,7 @@ std::string usageText() {
   --watch NAME[,NAME...] add these objects' positions and active flags to the trace
   --data-dir DIR         where the preferences file lives
   --lang en|pt|other     text language instead of the system language
+  --quality low|beautiful  start at the settings menu's graphics quality (the menu, if any, takes over)
   --screenshot FILE      write a PNG of the last frame
   --windowed             never go full screen
   --size WxH             window or offscreen size (default 1280x720)
@@ -129,6 +130,12 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       te::Language l;
       if (!te::languageFromCode(v, l)) return error = "--lang is en, pt or other", false;
       o.lang = l;
+    } else if (a == "--quality") {
+      if (!next(v)) return false;
+      // The settings menu's two rows: pixel lights, anisotropic filtering, antialiasing, blend weights.
+      if (v == "low") o.quality = te::QualitySettings{0, 0, 0, 1};
+      else if (v == "beautiful") o.quality = te::QualitySettings{1, 1, 1, 2};
+      else return error = "--quality is low or beautiful", false;
     } else if (a == "--screenshot") {
       if (!next(v)) return false;
       if (v.empty()) return error = "--screenshot needs a file", false;

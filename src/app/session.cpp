@@ -65,6 +65,7 @@ bool Session::start(std::string& error, int& exitStatus) {
   w.setPreferences(prefs_.get());
 
   platform_.language = options_.lang ? *options_.lang : te::systemLanguage();
+  if (options_.quality) w.app().quality = *options_.quality;
   platform_.recordUrlsOnly = options_.headless;
   w.setPlatform(&platform_);
 
