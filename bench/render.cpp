@@ -12,7 +12,9 @@
 #include <epoxy/gl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <filesystem>
 #include <thread>
 
@@ -100,15 +102,26 @@ void renderSandbox(benchmark::State& state) {
     s.renderer->render(world);
     glFinish();
   }
-  // One more frame timed pass by pass.
+  // Frames timed pass by pass (the median of each pass).
   s.renderer->setProfiling(true);
-  s.renderer->render(world);
+  std::vector<std::vector<float>> ms(te::RenderStats::kPasses);
+  for (int i = 0; i < 15; ++i) {
+    if (moving && mover) mover->setPosition(mover->position() + te::Vec3(++frame % 2 ? 0.001f : -0.001f, 0, 0));
+    s.renderer->render(world);
+    for (int p = 0; p < te::RenderStats::kPasses; ++p) ms[size_t(p)].push_back(s.renderer->stats().passMs[p]);
+  }
   s.renderer->setProfiling(false);
+  auto median = [&](te::RenderStats::Pass p) {
+    auto v = ms[size_t(p)];
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return double(v[v.size() / 2]);
+  };
   const te::RenderStats& st = s.renderer->stats();
-  state.counters["opaque"] = st.passMs[te::RenderStats::Opaque];
-  state.counters["shadow"] = st.passMs[te::RenderStats::Shadows];
-  state.counters["sky"] = st.passMs[te::RenderStats::Sky];
-  state.counters["fx"] = st.passMs[te::RenderStats::Particles] + st.passMs[te::RenderStats::Glows];
+  state.counters["shadow"] = median(te::RenderStats::Shadows);
+  state.counters["opaque"] = median(te::RenderStats::Opaque);
+  state.counters["sky"] = median(te::RenderStats::Sky);
+  state.counters["fx"] = median(te::RenderStats::Particles) + median(te::RenderStats::Glows);
+  state.counters["resolve"] = median(te::RenderStats::Resolve);
   state.counters["cores"] = double(std::thread::hardware_concurrency());
   state.counters["redrawn"] = st.shadowMapsDrawn;
   state.counters["sceneW"] = st.sceneWidth;

@@ -42,10 +42,15 @@ struct Launch {
   }
   std::string scene() { return session->world().scenes().currentName(); }
   te::Object* player() { return session->world().findWithTag("jogador"); }
-  // Where the scene's own checkpoints component keeps marker n.
-  te::Vec3 marker(int n) {
+  // The scene's checkpoints component, if it has one.
+  Salvar* checkpoints() {
     for (auto& o : session->world().objects())
-      if (auto* s = o->get<Salvar>(); s && s->marker(n)) return s->marker(n)->position();
+      if (auto* s = o->get<Salvar>()) return s;
+    return nullptr;
+  }
+  // Where the scene's checkpoints component keeps marker n.
+  te::Vec3 marker(int n) {
+    if (Salvar* s = checkpoints(); s && s->marker(n)) return s->marker(n)->position();
     ADD_FAILURE() << "no marker " << n << " in scene " << scene();
     return te::Vec3(0.f);
   }

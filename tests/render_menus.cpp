@@ -12,6 +12,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_window.h"
 #include "engine/render/text.h"
+#include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
 #include "game/ui/pausa.h"
 
@@ -166,6 +167,23 @@ TEST_P(MenuRender, LabelsRewrittenEveryFrameAreRasterisedOnce) {
   int64_t before = te::textsRasterised();
   frames(30);
   EXPECT_EQ(te::textsRasterised(), before);
+}
+
+TEST_P(MenuRender, LowAndBeautifulDrawDifferently) {
+  // Low: the stage's lamps per vertex and the scene at a lower internal
+  // resolution; beautiful: the nearest lamp per pixel, full resolution.
+  auto* ajustes = world().find("StageUi/PauseMenu")->getByTypeName("Ajustes");
+  ASSERT_NE(ajustes, nullptr);
+  std::string why;
+  ASSERT_TRUE(world().registry().invoke(*ajustes, "Graficoleve", "", &why)) << why;
+  frames(3);
+  EXPECT_EQ(renderer_->stats().pixelLights, 0);
+  int lowWidth = renderer_->stats().sceneWidth;
+  ASSERT_TRUE(world().registry().invoke(*ajustes, "GraficoBom", "", &why)) << why;
+  frames(3);
+  EXPECT_EQ(renderer_->stats().pixelLights, 1);
+  EXPECT_EQ(renderer_->stats().sceneWidth, w_);
+  EXPECT_LT(lowWidth, w_);
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<te::Language, int, int>>& info) {

@@ -146,6 +146,8 @@ TEST_F(PassRender, SkylineStandsDarkAgainstTheSkyWithLitWindows) {
     return frame(1);
   };
   auto a = shifted(0), b = shifted(1.0f);
+  EXPECT_EQ(renderer_->stats().domesDrawn, 0) << "the dome stands while the camera only moves";
+  EXPECT_GT(renderer_->stats().skylineBlocks, 10);
   int same = 0, total = 0;
   for (int y = int(0.2f * kH); y < int(0.9f * kH); y += 3)
     for (int x = kW / 10; x < kW * 9 / 10; x += 3, ++total)

@@ -35,9 +35,11 @@ struct Stage3 : testutil::ScenarioRun {
 };
 
 // Scene coordinates (docs/levels.md): the crawl point, the closed stretch
-// under the fallen fence, the rope spot on the dock, the kneel point.
+// under the fallen fence, the rope spot on the dock, the freight yard's gate,
+// the kneel point.
 constexpr float kCrawlPoint = 46, kFenceStart = 47.5f, kFenceEnd = 49.5f;
 constexpr float kRopeSpot = 74.5f, kDockTop = 1.0f;
+constexpr float kGate = 119;
 constexpr float kKneelPoint = 172;
 
 }  // namespace
@@ -93,22 +95,36 @@ TEST(Stage3Play, TheGuardSeizesAPlayerWhoWalksIntoTheYard) {
 }
 
 // The rope tips the tank: the fire spreads in three steps, the guard walks
-// out through the back gate, and the way through the yard is free.
+// out through the back gate, and the way through the yard is free. The rope
+// button takes a tap, or Return on a keyboard.
 TEST(Stage3Play, TheRopesFireDrivesTheGuardOutOfTheYard) {
-  Stage3 s("fire", "5.8 click 1040 300\n30 hold D\n");
-  s.startAt(kRopeSpot, kDockTop + 0.1f);
-  ASSERT_TRUE(s.active("Player/botaocorda")) << "the rope button shows on the rope spot";
-  ASSERT_TRUE(s.until(1, [&] { return s.script()->fogo; }) >= 0);
-  EXPECT_FALSE(s.active("Patio/Fogo1"));
-  ASSERT_TRUE(s.until(14, [&] { return s.active("Patio/Fogo3"); }) >= 0);
-  EXPECT_TRUE(s.active("Patio/Fogo1") && s.active("Patio/Fogo2"));
-  s.seconds(30 - 5.8 - 13);
-  EXPECT_GT(s.guard()->position().z, 5.f) << "out through the back gate";
-  EXPECT_TRUE(s.guard()->get<IaHumano>()->passivo);
-  s.seconds(9);
+  for (const char* pull : {"5.8 click 1040 300\n", "5.8 press Return\n"}) {
+    SCOPED_TRACE(pull);
+    Stage3 s("fire", std::string(pull) + "30 hold D\n");
+    s.startAt(kRopeSpot, kDockTop + 0.1f);
+    ASSERT_TRUE(s.active("Player/botaocorda")) << "the rope button shows on the rope spot";
+    ASSERT_TRUE(s.until(1, [&] { return s.script()->fogo; }) >= 0);
+    EXPECT_FALSE(s.active("Patio/Fogo1"));
+    ASSERT_TRUE(s.until(14, [&] { return s.active("Patio/Fogo3"); }) >= 0);
+    EXPECT_TRUE(s.active("Patio/Fogo1") && s.active("Patio/Fogo2"));
+    s.seconds(30 - 5.8 - 13);
+    EXPECT_GT(s.guard()->position().z, 5.f) << "out through the back gate";
+    EXPECT_TRUE(s.guard()->get<IaHumano>()->passivo);
+    s.seconds(9);
+    EXPECT_TRUE(Jogador::vivo);
+    EXPECT_GT(s.x(), 106.f);
+    EXPECT_TRUE(s.guard()->get<IaHumano>()->passivo) << "he does not come back";
+  }
+}
+
+// The freight yard's gate lets through only a player who has put the box on
+// its plate: one who walks up to it is stopped.
+TEST(Stage3Play, TheFreightYardGateStaysShutWithoutTheBoxOnItsPlate) {
+  Stage3 s("gate", "5.6 hold D\n");
+  s.startAt(kGate - 3, 0.1f);
+  s.seconds(4);
+  EXPECT_LT(s.x(), kGate - 0.3f);
   EXPECT_TRUE(Jogador::vivo);
-  EXPECT_GT(s.x(), 106.f);
-  EXPECT_TRUE(s.guard()->get<IaHumano>()->passivo) << "he does not come back";
 }
 
 // At the river he kneels and stays; the dawn comes up and ends the stage.

@@ -22,14 +22,14 @@ constexpr const char* kPauseButton = "1210 650";
 constexpr const char* kContinue = "640 505";
 constexpr const char* kRestart = "640 400";
 constexpr const char* kSettings = "640 295";
-constexpr const char* kQualityToggle = "850 355";
-constexpr const char* kSoundToggle = "850 250";
-constexpr const char* kCloseSettings = "990 622";
+constexpr const char* kQualityToggle = "850 295";
+constexpr const char* kSoundToggle = "850 195";
+constexpr const char* kCloseSettings = "990 512";
 
 // The sandbox playing stage 1 (a restart loads scene "1", which it stands
 // in for), with the title menu dismissed earlier in this launch.
 struct Stage : ScenarioRun {
-  explicit Stage(const std::string& name, const std::string& script) : ScenarioRun(name, script, "1") {
+  explicit Stage(const std::string& name, const std::string& script) : ScenarioRun(name, script, "Sandbox") {
     session().prefs().setInt("i", 1);
   }
   std::string scene() { return world().scenes().currentName(); }
@@ -151,4 +151,22 @@ TEST(MenusScenario, EscapeOpensThePauseMenuAndClosesTheTopmostPanelFirst) {
   EXPECT_FALSE(te::isActive(s.find("StageUi/PauseMenu/menu/config")));
   s.seconds(0.3);
   EXPECT_FALSE(Pausa::pausado);
+}
+
+TEST(MenusScenario, DeleteDataAsksFirstThenClosesThePauseAndRestarts) {
+  const char* kDelete = "640 98";
+  Stage s("menus_delete", at(0.5, "click", kPauseButton) + at(0.8, "click", kSettings) + at(1.1, "click", kDelete) +
+                              at(1.4, "click", "850 290") + at(1.7, "click", kDelete) + at(2.0, "click", "490 290"));
+  ASSERT_TRUE(s.started());
+  s.session().prefs().setInt("isave", 2);
+  s.seconds(1.3);
+  te::Object* aviso = s.find("StageUi/PauseMenu/menu/config/aviso");
+  EXPECT_TRUE(te::isActive(aviso));
+  s.seconds(0.3);
+  EXPECT_FALSE(te::isActive(aviso)) << "cancelled";
+  EXPECT_TRUE(Jogador::vivo);
+  s.seconds(0.6);
+  EXPECT_FALSE(Pausa::pausado);
+  EXPECT_FALSE(Jogador::vivo);
+  EXPECT_EQ(s.session().prefs().getInt("isave"), 0);
 }

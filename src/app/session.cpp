@@ -85,11 +85,12 @@ bool Session::start(std::string& error, int& exitStatus) {
       return false;
     }
     std::vector<te::ScriptEvent> events;
-    if (!te::parseScript(text, options_.script, events, error)) {
+    te::ScriptSections sections;
+    if (!te::parseScript(text, options_.script, events, sections, error)) {
       exitStatus = 2;
       return false;
     }
-    script_ = std::make_unique<te::ScriptedInput>(std::move(events));
+    script_ = std::make_unique<te::ScriptedInput>(std::move(events), std::move(sections));
     script_->screenWidth = float(options_.width);
     script_->screenHeight = float(options_.height);
     script_->onCall = [this](const te::ScriptCall& c) {
@@ -124,6 +125,8 @@ bool Session::start(std::string& error, int& exitStatus) {
     exitStatus = 1;
     return false;
   }
+  loadsSeen_ = w.scenes().loadsPerformed();
+  if (script_) script_->sceneStarted(w.scenes().currentName());
 
   if (!options_.trace.empty()) {
     trace_ = std::fopen(options_.trace.c_str(), "w");
@@ -205,7 +208,7 @@ std::string Session::traceLine() {
     s += ",\"player\":" + vec(p->position());
   }
   const te::Application& app = w.app();
-  s += ",\"timeScale\":" + num(w.time().timeScale) + ",\"volume\":" + num(app.listenerVolume) +
+  s += ",\"gameTime\":" + num(w.time().sinceStart) + ",\"timeScale\":" + num(w.time().timeScale) + ",\"volume\":" + num(app.listenerVolume) +
        ",\"quality\":" + std::to_string(app.quality.level);
   if (const te::RenderSettings* look = te::renderSettingsOf(w)) s += ",\"fogDensity\":" + num(look->fogDensity);
   s += traceEvents();
@@ -227,6 +230,11 @@ std::string Session::traceLine() {
 
 void Session::step(float dt) {
   world_->frame(dt);
+  // A scene loaded at the end of the frame: the script's sections follow it.
+  if (int loads = world_->scenes().loadsPerformed(); loads != loadsSeen_) {
+    loadsSeen_ = loads;
+    if (script_) script_->sceneStarted(world_->scenes().currentName());
+  }
   ++framesRun_;
   secondsRun_ += dt;
   // The trace line is built only when a trace is written.

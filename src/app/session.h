@@ -75,6 +75,7 @@ class Session {
   std::FILE* record_ = nullptr;
   std::unique_ptr<te::InputRecorder> recorder_;
   int64_t framesRun_ = 0;
+  int loadsSeen_ = 0;  // scene loads already told to the script
   double secondsRun_ = 0;
 };
 

@@ -39,6 +39,8 @@ struct ShadowInfo {
   Mat4 lightViewProj;
   float texel;
   Vec3 toLight;
+  Vec3 centre;       // the sphere of the world the map covers
+  float radius;
 };
 
 struct FrameView {

@@ -62,9 +62,9 @@ GlRenderer::GpuCounts GlRenderer::gpuCounts() const {
   c.meshes = int(m.meshes.size());
   c.textLabels = int(m.texts.size());
   c.textures = int(m.patterns.size() + m.texts.size()) + (m.shadowTex != 0) + (m.finalTex != 0) +
-               (m.sceneColor != 0) + (m.msColor != 0);
+               (m.sceneTex != 0) + (m.domeTex != 0);
   c.buffers = 2 * c.meshes + (m.uiVbo != 0) + (m.rigVbo != 0) + (m.rigIbo != 0) + (m.glowVbo != 0) +
-              (m.particleVbo != 0) + (m.quadVbo != 0);
+              (m.particleVbo != 0) + (m.quadVbo != 0) + (m.skylineVbo != 0);
   return c;
 }
 
@@ -103,9 +103,11 @@ void GlRenderer::render(World& w) {
 
   shadowPass(m, f, w.transformWrites());
   timed(RenderStats::Shadows);
+  skyDomePass(m, f);
   beginScenePass(m, f);
   opaquePass(m, f);
   timed(RenderStats::Opaque);
+  skylinePass(m, f);
   skyPass(m, f);
   timed(RenderStats::Sky);
   transparentPass(m, f);

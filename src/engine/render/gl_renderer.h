@@ -27,6 +27,8 @@ struct RenderStats {
   bool low = false;        // drawn at the low quality
   int glows = 0;           // lamps with a halo or a cone drawn
   int particles = 0;       // particles drawn
+  int skylineBlocks = 0;   // quads of the skyline drawn
+  int domesDrawn = 0;      // the sky's dome drawn again this frame (it stands while the view turns not)
   int uiImages = 0, uiLabels = 0;
   // With profiling on: milliseconds of each pass, the GPU waited for after each.
   enum Pass { Gather, Shadows, Opaque, Sky, Transparent, Particles, Glows, Resolve, Ui, kPasses };

@@ -18,6 +18,8 @@ float pointScore(const PointLightInfo& l, Vec3 centre, float radius) {
   return l.strength * x * x / (1 + 0.2f * d * d);
 }
 
+constexpr float kFarPatternDistance = 16.f;
+
 std::string at(const char* name, size_t i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
 
 bool opaque(const DrawItem* d) { return d->mesh->color.a >= 0.999f; }
@@ -31,6 +33,9 @@ class SceneDrawer {
     auto pat = m_.patterns.find(it.mesh->texture);
     int taps = 0;
     if (pat != m_.patterns.end()) taps = m_.softwareGl ? int(m_.anisotropyOf(pat->second, f_.aniso)) : 1;
+    // Probing the pattern along the footprint pays on near surfaces seen
+    // at a slant; far ones are small on the screen.
+    if (taps > 1 && distance(it.centre, f_.camPos) - it.radius > kFarPatternDistance) taps = 1;
     const int windows = it.mesh->hasWindows() && it.mesh->shape == "box" ? (f_.tier.glows ? 2 : 1) : 0;
     SceneProgram* sp = prepare(it.centre, it.radius, taps, windows);
     if (!sp) return;
@@ -40,9 +45,12 @@ class SceneDrawer {
     glUniformMatrix4fv(u("uModel"), 1, GL_FALSE, &it.model[0][0]);
     glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
     glUniformMatrix3fv(u("uNormalMat"), 1, GL_FALSE, &nm[0][0]);
-    Vec3 c = linear(me.color), e = linear(me.emissive);
+    Vec3 c = linear(me.color), e = linear(me.emissive), hl = Vec3(me.highlight);
     glUniform4f(u("uColor"), c.r, c.g, c.b, me.color.a);
     glUniform3fv(u("uEmissive"), 1, &e[0]);
+    glUniform3fv(u("uHighlight"), 1, &hl[0]);
+    glUniform3f(u("uFill"), 0.f, 0.f, 0.f);
+    glUniform1f(u("uRimScale"), 1.f);
     if (taps > 0) {
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, pat->second.tex);
@@ -70,6 +78,7 @@ class SceneDrawer {
     Mat4 id(1.f);
     glm::mat3 nid(1.f);
     Vec3 zero(0.f);
+    const Vec3 fill(f_.look.characterLight * 0.12f);
     for (const RigDraw& d : f_.rigDraws) {
       SceneProgram* sp = prepare(d.centre, 1.f, 0, 0);
       if (!sp) continue;
@@ -78,6 +87,10 @@ class SceneDrawer {
       glUniformMatrix3fv(u("uNormalMat"), 1, GL_FALSE, &nid[0][0]);
       glUniform4f(u("uColor"), 1, 1, 1, 1);
       glUniform3fv(u("uEmissive"), 1, &zero[0]);
+      glUniform3fv(u("uHighlight"), 1, &zero[0]);
+      // Characters get a soft light from the eye and a stronger rim: they must read in the dark.
+      glUniform3fv(u("uFill"), 1, &fill[0]);
+      glUniform1f(u("uRimScale"), f_.look.characterRim);
       glBindVertexArray(m_.rigVao);
       glDrawElements(GL_TRIANGLES, GLsizei(d.count), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(d.first * sizeof(uint32_t)));
@@ -94,7 +107,10 @@ class SceneDrawer {
     std::stable_sort(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.first > b.first; });
     int np = std::min(int(ranked.size()), f_.pixelBudget);
     int nv = std::min(int(ranked.size()) - np, kMaxVertexLights);
-    SceneVariant v{int(f_.shadows.size()), int(f_.dirLights.size()), np, nv, taps, windows, f_.tier.shadowTaps};
+    // A draw wholly outside what the shadow maps cover needs no lookups.
+    int shadows = int(f_.shadows.size());
+    if (shadows > 0 && distance(centre, f_.shadows[0].centre) - radius > f_.shadows[0].radius) shadows = 0;
+    SceneVariant v{shadows, int(f_.dirLights.size()), np, nv, taps, windows, f_.tier.shadowTaps};
     SceneProgram* sp = m_.sceneProgram(v);
     if (!sp) return nullptr;
     if (sp != bound_) {

@@ -42,7 +42,7 @@ void placeShadowMaps(FrameView& f) {
     Mat4 lvp = lproj * lview;
     Mat4 bias(0.5f);
     bias[3] = Vec4(0.5f, 0.5f, 0.5f, 1.f);
-    f.shadows.push_back({bias * lvp, lvp, texel, -dir});
+    f.shadows.push_back({bias * lvp, lvp, texel, -dir, centre, radius});
   }
 }
 

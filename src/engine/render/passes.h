@@ -11,11 +11,15 @@ class World;
 
 // Shadow maps of the shadow-casting directional lights (kept while nothing moved).
 void shadowPass(GlRenderer::Impl& m, FrameView& f, uint64_t transformWrites);
+// The sky's dome (gradient, stars, moon), drawn again only when the view turned.
+void skyDomePass(GlRenderer::Impl& m, const FrameView& f);
 // Clears the scene target and sets the state the scene passes share.
 void beginScenePass(GlRenderer::Impl& m, const FrameView& f);
 // Opaque meshes near to far, then the rigs.
 void opaquePass(GlRenderer::Impl& m, FrameView& f);
-// The sky where nothing was drawn: gradient, haze, stars, moon, skyline.
+// The skyline's blocks, behind everything the scene drew.
+void skylinePass(GlRenderer::Impl& m, const FrameView& f);
+// The sky where nothing was drawn: the dome (gradient, haze, stars, moon) or the camera's background.
 void skyPass(GlRenderer::Impl& m, const FrameView& f);
 // See-through meshes far to near.
 void transparentPass(GlRenderer::Impl& m, FrameView& f);

@@ -37,13 +37,13 @@ GlRenderer::Impl::~Impl() {
   destroyTargets();
   glDeleteFramebuffers(1, &shadowFbo);
   glDeleteTextures(1, &shadowTex);
-  GLuint vaos[] = {emptyVao, uiVao, rigVao, glowVao, particleVao};
-  glDeleteVertexArrays(5, vaos);
-  GLuint bufs[] = {uiVbo, rigVbo, rigIbo, glowVbo, particleVbo, quadVbo};
-  glDeleteBuffers(6, bufs);
+  GLuint vaos[] = {emptyVao, uiVao, rigVao, glowVao, particleVao, skylineVao};
+  glDeleteVertexArrays(6, vaos);
+  GLuint bufs[] = {uiVbo, rigVbo, rigIbo, glowVbo, particleVbo, quadVbo, skylineVbo};
+  glDeleteBuffers(7, bufs);
   for (auto& [k, p] : scenePrograms) glDeleteProgram(p.p.id);
-  for (GLuint p : {shadow.id, glow.id, particles.id, ui.id}) glDeleteProgram(p);
-  for (GlProgram& p : sky) glDeleteProgram(p.id);
+  for (GLuint p : {shadow.id, glow.id, particles.id, ui.id, upscale.id}) glDeleteProgram(p);
+  for (GLuint p : {sky.id, skyDome.id, skyline.id}) glDeleteProgram(p);
 }
 
 bool GlRenderer::Impl::buildPrograms(std::string& error) {
@@ -54,12 +54,12 @@ bool GlRenderer::Impl::buildPrograms(std::string& error) {
     return false;
   }
   if (!shadow.build(shaders::kShadowVs, shaders::kShadowFs, error)) return false;
-  if (!skyProgram(4)) {
-    error = "the sky program does not build here";
-    return false;
-  }
+  if (!skyDome.build(shaders::kSkyVs, shaders::kSkyFs, error, "#define DOME 1\n")) return false;
+  if (!sky.build(shaders::kSkyVs, shaders::kSkyFs, error, "#define DOME 0\n", shaders::kFinishFs)) return false;
+  if (!skyline.build(shaders::kSkylineVs, shaders::kSkylineFs, error, "", shaders::kFinishFs)) return false;
   if (!glow.build(shaders::kGlowVs, shaders::kGlowFs, error)) return false;
   if (!particles.build(shaders::kParticleVs, shaders::kParticleFs, error)) return false;
+  if (!upscale.build(shaders::kUpscaleVs, shaders::kUpscaleFs, error)) return false;
   return ui.build(shaders::kUiVs, shaders::kUiFs, error);
 }
 
@@ -121,6 +121,16 @@ void GlRenderer::Impl::makeBuffers() {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, gs, (void*)(5 * sizeof(float)));
 
+  // Skyline: position and (layer, roof) per vertex.
+  glGenVertexArrays(1, &skylineVao);
+  glBindVertexArray(skylineVao);
+  glGenBuffers(1, &skylineVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, skylineVbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), (void*)(3 * sizeof(float)));
+
   // Particles: one instance per particle, the quad's corner from the vertex id.
   glGenVertexArrays(1, &particleVao);
   glBindVertexArray(particleVao);
@@ -157,12 +167,16 @@ void GlRenderer::Impl::destroyTargets() {
   glDeleteRenderbuffers(1, &msColor);
   glDeleteRenderbuffers(1, &msDepth);
   glDeleteFramebuffers(1, &sceneFbo);
-  glDeleteRenderbuffers(1, &sceneColor);
+  glDeleteTextures(1, &sceneTex);
   glDeleteRenderbuffers(1, &sceneDepth);
+  glDeleteFramebuffers(1, &domeFbo);
+  glDeleteTextures(1, &domeTex);
+  domeFbo = domeTex = 0;
+  domeKey.clear();
   glDeleteFramebuffers(1, &finalFbo);
   glDeleteTextures(1, &finalTex);
   glDeleteRenderbuffers(1, &finalDepth);
-  msFbo = msColor = msDepth = sceneFbo = sceneColor = sceneDepth = finalFbo = finalTex = finalDepth = 0;
+  msFbo = msColor = msDepth = sceneFbo = sceneTex = sceneDepth = finalFbo = finalTex = finalDepth = 0;
 }
 
 namespace {
@@ -191,7 +205,32 @@ void GlRenderer::Impl::ensureTargets(int sw, int sh, int wantSamples) {
   sceneH = sh;
   samples = wantSamples;
   if (samples > 0) colourAndDepth(msFbo, msColor, msDepth, sw, sh, samples);
-  if (sw != width || sh != height) colourAndDepth(sceneFbo, sceneColor, sceneDepth, sw, sh, 0);
+  if (sw != width || sh != height) {
+    // A texture, so that bringing it to the window's size is one filtered draw.
+    glGenFramebuffers(1, &sceneFbo);
+    glGenTextures(1, &sceneTex);
+    glBindTexture(GL_TEXTURE_2D, sceneTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sw, sh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sw, sh);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTex, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+  }
+  // The sky's dome, in linear light (half floats: no banding in the dark gradient).
+  glGenFramebuffers(1, &domeFbo);
+  glGenTextures(1, &domeTex);
+  glBindTexture(GL_TEXTURE_2D, domeTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, sw, sh, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, domeFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, domeTex, 0);
   glGenFramebuffers(1, &finalFbo);
   glGenTextures(1, &finalTex);
   glBindTexture(GL_TEXTURE_2D, finalTex);
@@ -216,12 +255,21 @@ void GlRenderer::Impl::resolveScene() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, single);
     glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, sceneW, sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
-  if (sceneFbo) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, finalFbo);
-    glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-  }
   glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
+  if (sceneFbo) {
+    // A filtered draw: far cheaper than a scaling blit under a software rasterizer.
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(upscale.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneTex);
+    glUniform1i(upscale.u("uScene"), 0);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+  }
 }
 
 const GpuMesh& GlRenderer::Impl::mesh(const std::string& shape, Vec3 size) {
@@ -286,16 +334,6 @@ SceneProgram* GlRenderer::Impl::sceneProgram(const SceneVariant& v) {
     std::fprintf(stderr, "tressidor: scene program: %s\n", error.c_str());
   auto& slot = scenePrograms.emplace(key, std::move(sp)).first->second;
   return slot.p.id ? &slot : nullptr;
-}
-
-GlProgram* GlRenderer::Impl::skyProgram(int layers) {
-  GlProgram& p = sky[std::clamp(layers, 0, 4)];
-  if (!p.id) {
-    std::string error, defines = "#define SKYLINE_LAYERS " + std::to_string(std::clamp(layers, 0, 4)) + "\n";
-    if (!p.build(shaders::kSkyVs, shaders::kSkyFs, error, defines, shaders::kFinishFs))
-      std::fprintf(stderr, "tressidor: sky program: %s\n", error.c_str());
-  }
-  return p.id ? &p : nullptr;
 }
 
 GLuint GlRenderer::Impl::textTexture(const std::string& s, int px, int& w, int& h) {

@@ -76,8 +76,11 @@ struct GlRenderer::Impl {
 
   // Programs. The scene program comes in variants by their defines, built when first needed.
   std::map<std::string, SceneProgram> scenePrograms;
-  GlProgram shadow, glow, particles, ui;
-  GlProgram sky[5];  // by the number of skyline layers, built when first needed
+  GlProgram shadow, glow, particles, ui, upscale;
+  GlProgram sky, skyDome, skyline;
+  // The sky's dome as last drawn, and what it was drawn from.
+  GLuint domeFbo = 0, domeTex = 0;
+  std::vector<float> domeKey;
   // Software rasterizers (llvmpipe) take a slow path for the sampler's own
   // anisotropic filtering; there the shader probes the pattern itself.
   bool softwareGl = false;
@@ -92,6 +95,7 @@ struct GlRenderer::Impl {
   std::vector<uint32_t> rigIdx;
   GLuint glowVao = 0, glowVbo = 0;
   GLuint particleVao = 0, particleVbo = 0, quadVbo = 0;
+  GLuint skylineVao = 0, skylineVbo = 0;
 
   // Targets. The scene is drawn into `sceneFbo` at the internal resolution
   // (multisampled into `msFbo` first when antialiasing), then brought to the
@@ -101,7 +105,7 @@ struct GlRenderer::Impl {
   int samples = -1;
   int sceneW = 0, sceneH = 0;
   GLuint msFbo = 0, msColor = 0, msDepth = 0;
-  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  GLuint sceneFbo = 0, sceneTex = 0, sceneDepth = 0;
   GLuint finalFbo = 0, finalTex = 0, finalDepth = 0;
   int fbW = 0, fbH = 0;
   GLuint shadowFbo = 0;
@@ -135,7 +139,6 @@ struct GlRenderer::Impl {
 
   const GpuMesh& mesh(const std::string& shape, Vec3 size);
   SceneProgram* sceneProgram(const SceneVariant& v);
-  GlProgram* skyProgram(int layers);
   float anisotropyOf(const Pattern& p, int mode) const;
   void applyAnisotropy(int mode);
   GLuint textTexture(const std::string& s, int px, int& w, int& h);

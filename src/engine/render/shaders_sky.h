@@ -1,6 +1,9 @@
 #pragma once
 // GLSL 3.30 sources of the sky: drawn where no surface is, with the same
-// finish as the scene. SKYLINE_LAYERS (0 to 4) is defined before them.
+// finish as the scene. DOME, defined before them: 1 draws the dome
+// (gradient, haze, stars, moon; it depends only on where the camera looks,
+// so it is kept in a texture while that holds), 0 draws the sky from that
+// texture where neither the scene nor the skyline stands.
 
 namespace te::shaders {
 
@@ -19,6 +22,8 @@ out vec4 fragColor;
 uniform mat4 uInvViewProj;
 uniform vec3 uCamPos;
 uniform int uSky;           // 0: the plain background colour
+uniform sampler2D uDome;
+uniform vec2 uDomeInvSize;
 uniform vec3 uBackground;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
@@ -30,14 +35,9 @@ uniform float uMoonGlow;
 uniform vec3 uMoonColor;
 uniform float uStars;
 uniform float uBase;
-#if SKYLINE_LAYERS > 0
-uniform vec4 uLayer[SKYLINE_LAYERS];       // z, height, variation, width
-uniform vec4 uLayerColor[SKYLINE_LAYERS];  // rgb, share of lit windows
-uniform float uLayerHaze[SKYLINE_LAYERS];
-uniform vec3 uWindowLight;
-uniform vec3 uVeil;         // what the distance veils the layers in (the fog)
-#endif
+#if !DOME
 vec3 finish(vec3 c);
+#endif
 
 // Hashes of multiplies and adds only: sine costs far more in software.
 float hash1(float p) {
@@ -61,13 +61,10 @@ vec3 skyAt(float h) {
 }
 
 void main() {
-  if (uSky == 0) {
-    fragColor = vec4(finish(uBackground), 1.0);
-    return;
-  }
   vec4 a = uInvViewProj * vec4(vNdc, 1.0, 1.0);
   vec3 d = normalize(a.xyz / a.w - uCamPos);
   float h = d.y;
+#if DOME
   vec3 c = skyAt(h);
 
   // Stars: one at most per cell of a grid over the sky, fading to the horizon.
@@ -97,39 +94,86 @@ void main() {
     c = mix(c, face, disc);
   }
 
-#if SKYLINE_LAYERS > 0
-  // Skyline layers far to near: blocks standing on the plane z = layer z.
-  vec3 veil = mix(skyAt(h), uVeil, 0.8);
-  for (int i = 0; i < SKYLINE_LAYERS; ++i) {
-    vec4 L = uLayer[i];
-    float t = (L.x - uCamPos.z) / d.z;
-    if (d.z <= 0.0 || t <= 0.0) continue;
-    vec3 p = uCamPos + d * t;
-    float x = p.x / L.w + float(i) * 17.31;
-    float cell = floor(x);
-    float fx = x - cell;
-    float r = hash1(cell + float(i) * 37.0);
-    float top = uBase + L.y * (1.0 + L.z * (2.0 * r - 1.0));
-    // Some blocks step back at the top, some carry a mast.
-    float r2 = hash1(cell * 1.7 + 5.0);
-    float stepped = r2 > 0.55 && abs(fx - 0.5) > 0.3 ? L.y * 0.12 : 0.0;
-    float mast = r2 > 0.8 && abs(fx - 0.5 + 0.2 * (r - 0.5)) < 0.012 ? L.y * 0.18 : 0.0;
-    float roof = top - stepped;
-    bool inside = (p.y < roof && fx > 0.035 && fx < 0.965) || (p.y < top + mast && mast > 0.0) || p.y < uBase;
-    if (!inside) continue;
-    vec3 col = uLayerColor[i].rgb * (p.y < uBase ? 0.6 : 1.0);
-    // Windows: a grid of a fixed apparent size, lit here and there.
-    float cw = (L.x - uCamPos.z) * 0.012;
-    vec2 wq = vec2(p.x / cw, (p.y - uBase) / (cw * 1.7));
-    vec2 wc = floor(wq);
-    vec2 wf = wq - wc;
-    float lit = step(hash2(wc + float(i) * 13.0), uLayerColor[i].a) * step(0.3, wf.x) * step(wf.x, 0.7) *
-                step(0.3, wf.y) * step(wf.y, 0.75) * step(p.y, roof - cw * 1.7) * step(uBase, p.y);
-    c = mix(col, veil, uLayerHaze[i]);
-    // Lit windows show through the veil better than the walls.
-    c += uWindowLight * lit * (0.6 + 0.6 * hash2(wc + 0.5)) * (1.0 - 0.7 * uLayerHaze[i]);
+  fragColor = vec4(c, 1.0);
+}
+#else
+  if (uSky == 0) {
+    fragColor = vec4(finish(uBackground), 1.0);
+    return;
   }
+  vec3 c = texture(uDome, gl_FragCoord.xy * uDomeInvSize).rgb;
+  fragColor = vec4(finish(c), 1.0);
+}
 #endif
+)";
+
+// The skyline: blocks drawn as quads at their layer's depth, nearest layer
+// first (hidden fragments fail the depth test early), pushed just inside the
+// far plane so the scene covers them and the camera's far plane never cuts them.
+inline const char* kSkylineVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aInfo;  // layer, roof height
+uniform mat4 uViewProj;
+out vec3 vWorld;
+flat out int vLayer;
+flat out float vRoof;
+void main() {
+  vWorld = aPos;
+  vLayer = int(aInfo.x + 0.5);
+  vRoof = aInfo.y;
+  vec4 p = uViewProj * vec4(aPos, 1.0);
+  p.z = p.w * (0.9999 + 0.00002 * aInfo.x);
+  gl_Position = p;
+}
+)";
+
+inline const char* kSkylineFs = R"(#version 330 core
+in vec3 vWorld;
+flat in int vLayer;
+flat in float vRoof;
+out vec4 fragColor;
+uniform vec3 uCamPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform float uHaze;
+uniform float uBase;
+uniform vec4 uLayerColor[4];  // rgb, share of lit windows
+uniform float uLayerHaze[4];
+uniform float uLayerCell[4];  // window cell width
+uniform vec3 uWindowLight;
+uniform vec3 uVeil;
+vec3 finish(vec3 c);
+
+float hash2(vec2 c) {
+  vec3 p = fract(vec3(c.xyx) * 0.1031);
+  p += dot(p, p.yzx + 33.33);
+  return fract((p.x + p.y) * p.z);
+}
+
+vec3 skyAt(float h) {
+  float up = sqrt(clamp(h, 0.0, 1.0));
+  vec3 c = mix(uHorizon, uTop, up);
+  float band = exp2(-max(h, 0.0) * 4.33 / max(uHaze, 0.01));
+  return mix(c, uHorizon * 1.2, band * 0.55) * (h < 0.0 ? 0.85 : 1.0);
+}
+
+void main() {
+  float h = normalize(vWorld - uCamPos).y;
+  vec3 veil = mix(skyAt(h), uVeil, 0.8);
+  float haze = uLayerHaze[vLayer];
+  vec4 lc = uLayerColor[vLayer];
+  float below = step(vWorld.y, uBase);
+  vec3 c = mix(lc.rgb * (1.0 - 0.4 * below), veil, haze);
+  // Windows: a grid of a fixed apparent size, lit here and there.
+  float cw = uLayerCell[vLayer];
+  vec2 wq = vec2(vWorld.x / cw, (vWorld.y - uBase) / (cw * 1.7));
+  vec2 wc = floor(wq);
+  vec2 wf = wq - wc;
+  float r = hash2(wc + float(vLayer) * 13.0);
+  float lit = step(r, lc.a) * step(0.3, wf.x) * step(wf.x, 0.7) * step(0.3, wf.y) * step(wf.y, 0.75) *
+              step(vWorld.y, vRoof - cw * 1.7) * (1.0 - below);
+  // Lit windows show through the veil better than the walls.
+  c += uWindowLight * lit * (0.6 + 0.6 * fract(r * 91.7)) * (1.0 - 0.7 * haze);
   fragColor = vec4(finish(c), 1.0);
 }
 )";
