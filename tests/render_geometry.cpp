@@ -118,6 +118,29 @@ TEST(Render, RigBlendWeightsBendTheKneeSmoothlyOnlyWhenAllowed) {
   EXPECT_NEAR(lowest, -1.f, 1e-3f);
 }
 
+TEST(Render, TaperedLimbsNarrowTowardsTheirFarEnd) {
+  auto widthAt = [](const std::vector<te::SkinnedVertex>& v, float y) {  // the thigh runs from 0 down to -1
+    float w = 0;
+    for (const auto& s : v)
+      if (std::abs(s.v.position.y - y) < 0.06f) w = std::max(w, std::hypot(s.v.position.x, s.v.position.z));
+    return w;
+  };
+  std::vector<te::SkinnedVertex> even, tapered;
+  std::vector<uint32_t> idx;
+  te::RigPose pose = leg(0);
+  pose.bones.resize(1);
+  te::skinRig(pose, 1, even, idx);
+  pose.bones[0].taper = 0.5f;
+  te::skinRig(pose, 1, tapered, idx);
+  EXPECT_NEAR(widthAt(even, -0.2f), widthAt(even, -0.8f), 1e-3f);
+  EXPECT_NEAR(widthAt(tapered, -0.2f), widthAt(even, -0.2f) * 0.9f, 0.01f);
+  EXPECT_NEAR(widthAt(tapered, -0.8f), widthAt(even, -0.8f) * 0.6f, 0.01f);
+  // Boxes keep their size.
+  pose.bones[0].shape = "box";
+  te::skinRig(pose, 1, tapered, idx);
+  EXPECT_NEAR(widthAt(tapered, -0.8f), widthAt(tapered, -0.2f), 1e-3f);
+}
+
 te::JsonValue json(const char* text) {
   te::JsonValue v;
   te::JsonError e;

@@ -170,19 +170,20 @@ TEST_P(MenuRender, LabelsRewrittenEveryFrameAreRasterisedOnce) {
 }
 
 TEST_P(MenuRender, LowAndBeautifulDrawDifferently) {
-  // The stage's lamps: per vertex on Low, the nearest per pixel on beautiful;
-  // antialiasing only on beautiful.
+  // Low: the stage's lamps per vertex and the scene at a lower internal
+  // resolution; beautiful: the nearest lamp per pixel, full resolution.
   auto* ajustes = world().find("StageUi/PauseMenu")->getByTypeName("Ajustes");
   ASSERT_NE(ajustes, nullptr);
   std::string why;
   ASSERT_TRUE(world().registry().invoke(*ajustes, "Graficoleve", "", &why)) << why;
   frames(3);
   EXPECT_EQ(renderer_->stats().pixelLights, 0);
-  EXPECT_EQ(renderer_->stats().samples, 0);
+  int lowWidth = renderer_->stats().sceneWidth;
   ASSERT_TRUE(world().registry().invoke(*ajustes, "GraficoBom", "", &why)) << why;
   frames(3);
   EXPECT_EQ(renderer_->stats().pixelLights, 1);
-  EXPECT_GT(renderer_->stats().samples, 0);
+  EXPECT_EQ(renderer_->stats().sceneWidth, w_);
+  EXPECT_LT(lowWidth, w_);
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<te::Language, int, int>>& info) {

@@ -1,4 +1,5 @@
-// Scenery made from data: the Building part's pieces and window grids.
+// Scenery made from data: the Building part's pieces and window grids, and
+// the glow of things in the player's reach.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "engine/core/object.h"
 #include "engine/render/building.h"
 #include "engine/render/parts.h"
+#include "engine/render/reach_glow.h"
 #include "support.h"
 
 namespace {
@@ -95,6 +97,21 @@ TEST(Building, SameSeedSameBuildingOtherSeedOtherRoof) {
   EXPECT_FALSE(bare.begin()->second.windows);
 }
 
+TEST(Building, BackdropAndLampPrefabsLoad) {
+  auto w = testutil::makeWorld();
+  testutil::loadText(*w, R"({"objects": [{"prefab": "CityBlock", "name": "Fundo", "position": [0, 0, 30]},
+                                         {"prefab": "StreetLamp", "name": "Poste", "position": [0, 1.6, 1.6]}]})");
+  int bodies = 0;
+  for (auto& o : w->objects())
+    if (o->name == "fachada") ++bodies;
+  EXPECT_EQ(bodies, 4);
+  const te::Light* lamp = w->find("Poste/luz")->get<te::Light>();
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_GT(lamp->halo, 0.f);
+  EXPECT_GT(lamp->cone, 0.f);
+  EXPECT_NEAR(w->find("Poste/luz")->position().y, 3.02f, 0.05f) << "the lamp hangs near the post's top";
+}
+
 TEST(Building, BuiltOnceEvenWhenAskedAgain) {
   auto w = testutil::makeWorld();
   te::Object& o = w->create("Made");
@@ -124,6 +141,36 @@ TEST(Building, SceneDataRefusesBadBuildingsAndWindows) {
     EXPECT_FALSE(w->loadSceneNow(src, error)) << bad;
     EXPECT_NE(error.find("field"), std::string::npos) << error;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReachGlow, GlowsWhileTheTaggedObjectIsInReachAndFadesOut) {
+  auto w = testutil::makeWorld();
+  testutil::loadText(*w, R"({"objects": [
+    {"name": "Player", "tag": "jogador", "position": [-5, 0, 0]},
+    {"name": "Crate", "position": [0, 0, 0], "components": [
+      {"type": "Mesh"}, {"type": "ReachGlow", "reach": 1.5, "fade": 0.2, "color": [1, 1, 1, 0.5]}],
+     "children": [{"name": "lid", "components": [{"type": "Mesh"}]}]}]})");
+  te::Object* crate = w->find("Crate");
+  te::ReachGlow* glow = crate->get<te::ReachGlow>();
+  auto lit = [&](const char* path) { return w->find(path)->get<te::Mesh>()->highlight.r; };
+  testutil::runFor(*w, 0.5f);
+  EXPECT_FLOAT_EQ(glow->level(), 0.f) << "out of reach";
+  EXPECT_FLOAT_EQ(lit("Crate"), 0.f);
+  w->find("Player")->setPosition(te::Vec3(-1.5f, 0, 0));  // the reach is inclusive
+  testutil::runFor(*w, 0.1f);
+  EXPECT_GT(glow->level(), 0.2f);
+  EXPECT_LT(glow->level(), 0.8f) << "fading in";
+  testutil::runFor(*w, 0.3f);
+  EXPECT_FLOAT_EQ(glow->level(), 1.f);
+  EXPECT_NEAR(lit("Crate"), 0.5f, 1e-5f);
+  EXPECT_NEAR(lit("Crate/lid"), 0.5f, 1e-5f) << "children glow too";
+  w->find("Player")->setActive(false);
+  testutil::runFor(*w, 0.3f);
+  EXPECT_FLOAT_EQ(lit("Crate"), 0.f) << "an inactive player is nowhere";
 }
 
 }  // namespace

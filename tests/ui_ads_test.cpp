@@ -102,6 +102,24 @@ TEST(Ads, TheControllerOutlivesASceneLoadAndHearsALateOutcome) {
   EXPECT_EQ(ads.requests()[0].outcome, te::AdResult::Skipped);
 }
 
+TEST(Ads, ReloadingTheControllersSceneKeepsTheOneThatLivedOn) {
+  te::FixedOutcomeAds ads(te::AdResult::Finished);
+  AdWorld m(&ads);
+  m.world->scenes().registerText("again", kAdScene);
+  m.frames(1);
+  m.controle->OnShow("");
+  for (int i = 0; i < 3; ++i) {
+    m.world->scenes().load("again");
+    m.frames(2);
+  }
+  int offers = 0;
+  for (auto& o : m.world->objects()) offers += o->name == "Oferta";
+  EXPECT_EQ(offers, 1);
+  EXPECT_EQ(m.find("Oferta"), &m.controle->object());
+  EXPECT_TRUE(m.shown("Oferta/foi")) << "the survivor keeps its state";
+  EXPECT_NE(m.find("Cena"), nullptr) << "the rest of the scene is there";
+}
+
 TEST(Ads, AnOutcomeForAControllerThatHasGoneIsDropped) {
   LaterAds ads;
   AdWorld m(&ads);
@@ -122,12 +140,17 @@ TEST(Ads, OfferHiddenInTheScenesItMustNotCover) {
     {"type": "AnuncioControle"}, {"type": "AnuncioCenas", "tela": "@Anuncios/tela"}],
     "children": [{"name": "tela"}]}]})");
   m.frames(1);
+  EXPECT_FALSE(m.shown("Anuncios/tela")) << "not in the scene's first frame";
+  m.frames(1);
   EXPECT_TRUE(m.shown("Anuncios/tela"));
-  for (const char* s : {"1", "2", "3", "Creditos", "1"}) {
+  for (const char* s : {"1", "2", "3", "Intro", "Creditos", "1"}) {
     m.world->scenes().load(s);
-    m.frames(1);
+    m.frames(2);  // the frame that loads, then the new scene's first
     ASSERT_NE(m.find("Anuncios"), nullptr) << s;
-    EXPECT_EQ(m.shown("Anuncios/tela"), std::string(s) != "2" && std::string(s) != "Creditos") << s;
+    EXPECT_FALSE(m.shown("Anuncios/tela")) << s << ": first frame";
+    m.frames(1);
+    std::string name = s;
+    EXPECT_EQ(m.shown("Anuncios/tela"), name != "2" && name != "Creditos" && name != "Intro") << s;
   }
 }
 

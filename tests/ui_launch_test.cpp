@@ -56,12 +56,17 @@ TEST(MenusLaunch, AdvertisementOfferAfterADeathNeverDoubledNorInTheTruckScene) {
   o.ads = te::AdResult::Finished;
   ScenarioRun s("menus_launch_ads", o, "");
   ASSERT_TRUE(s.started());
+  s.world().scenes().registerFile("1", te::assetRoot() + "/scenes/Sandbox.json");
   s.session().prefs().setInt("i", 1);
-  ASSERT_GT(s.until(8, [&] { return s.world().scenes().currentName() == "1"; }), 0);
-  s.seconds(0.5);
   te::Object* offer = s.world().find("AdOffer/tela/oferta");
   ASSERT_NE(offer, nullptr);
-  EXPECT_FALSE(offer->activeInHierarchy());
+  // From launch into the stage, the player alive: the offer never shows, not
+  // even for the frame in which the intro's cue is still about.
+  for (int f = 0; f < 60 * 5; ++f) {
+    s.frame();
+    ASSERT_FALSE(offer->activeInHierarchy()) << s.world().scenes().currentName() << " frame " << f;
+  }
+  ASSERT_EQ(s.world().scenes().currentName(), "1");
   Jogador::vivo = false;
   s.seconds(0.1);
   EXPECT_TRUE(offer->activeInHierarchy());
@@ -71,8 +76,10 @@ TEST(MenusLaunch, AdvertisementOfferAfterADeathNeverDoubledNorInTheTruckScene) {
   s.world().find("AdOffer/tela/oferta/botao")->get<te::Button>()->press();
   EXPECT_TRUE(te::isActive(s.world().find("AdOffer/tela/oferta/foi")));
   ASSERT_GT(s.until(5, [&] { return s.world().scenes().loadsPerformed() > 2; }), 0);
-  s.seconds(0.2);
-  EXPECT_FALSE(offer->activeInHierarchy()) << "alive again";
+  for (int f = 0; f < 12; ++f) {
+    s.frame();
+    ASSERT_FALSE(offer->activeInHierarchy()) << "alive again, frame " << f;
+  }
   EXPECT_EQ(named(s.world(), "AdOffer"), 1);
   EXPECT_EQ(named(s.world(), "Anuncios"), 1);
   // The truck scene: the player counts as dead there, yet no offer shows.

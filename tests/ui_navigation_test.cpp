@@ -22,7 +22,7 @@ std::string scene(bool backdrop) {
   return std::string(R"({"objects": [
     {"name": "Alvo", "components": [{"type": "Contador"}]},
     {"name": "Baixo", "components": [{"type": "Image", "position": [640, 100], "size": [200, 80], "layer": 1},
-      {"type": "Button", "target": "@Alvo", "component": "Contador", "handler": "Baixo"}]},
+      {"type": "Button", "target": "@Alvo", "component": "Contador", "handler": "Baixo", "key": "Escape"}]},
     {"name": "Fundo", "active": )") + (backdrop ? "true" : "false") + R"(, "components": [{"type": "Image", "fullScreen": true, "layer": 5}]},
     {"name": "Um", "components": [{"type": "Image", "position": [640, 500], "size": [300, 80], "layer": 6},
       {"type": "Button", "target": "@Alvo", "component": "Contador", "handler": "Um"}]},
@@ -97,4 +97,12 @@ TEST(MenuNavigation, DuringPlayTheArrowsReachNoButton) {
   for (te::Key k : {te::Key::Down, te::Key::Down, te::Key::Return}) m.press(k);
   EXPECT_EQ(m.focus(), "");
   EXPECT_EQ(m.last(), "");
+}
+
+TEST(MenuNavigation, AKeyReachesNoButtonBeneathABackdrop) {
+  for (bool backdrop : {false, true}) {
+    Menu m(backdrop);
+    m.press(te::Key::Escape);
+    EXPECT_EQ(m.last(), backdrop ? "" : "baixo") << "backdrop " << backdrop;
+  }
 }

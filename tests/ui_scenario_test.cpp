@@ -22,14 +22,14 @@ constexpr const char* kPauseButton = "1210 650";
 constexpr const char* kContinue = "640 505";
 constexpr const char* kRestart = "640 400";
 constexpr const char* kSettings = "640 295";
-constexpr const char* kQualityToggle = "850 355";
-constexpr const char* kSoundToggle = "850 250";
-constexpr const char* kCloseSettings = "990 622";
+constexpr const char* kQualityToggle = "850 295";
+constexpr const char* kSoundToggle = "850 195";
+constexpr const char* kCloseSettings = "990 512";
 
 // The sandbox playing stage 1 (a restart loads scene "1", which it stands
 // in for), with the title menu dismissed earlier in this launch.
 struct Stage : ScenarioRun {
-  explicit Stage(const std::string& name, const std::string& script) : ScenarioRun(name, script, "1") {
+  explicit Stage(const std::string& name, const std::string& script) : ScenarioRun(name, script, "Sandbox") {
     session().prefs().setInt("i", 1);
   }
   std::string scene() { return world().scenes().currentName(); }
@@ -154,7 +154,7 @@ TEST(MenusScenario, EscapeOpensThePauseMenuAndClosesTheTopmostPanelFirst) {
 }
 
 TEST(MenusScenario, DeleteDataAsksFirstThenClosesThePauseAndRestarts) {
-  const char* kDelete = "640 125";
+  const char* kDelete = "640 98";
   Stage s("menus_delete", at(0.5, "click", kPauseButton) + at(0.8, "click", kSettings) + at(1.1, "click", kDelete) +
                               at(1.4, "click", "850 290") + at(1.7, "click", kDelete) + at(2.0, "click", "490 290"));
   ASSERT_TRUE(s.started());

@@ -60,7 +60,6 @@ TEST(Settings, RowsByStoredValueAndLanguage) {
     EXPECT_EQ(q.antiAliasing, c.aa) << at;
     EXPECT_EQ(q.blendWeights, c.bones) << at;
     EXPECT_EQ(q.level, c.graficos) << at;
-    EXPECT_LT(q.resolutionScale, c.graficos == 1 ? 1.01f : 1.f) << at;
   }
 }
 

@@ -6,7 +6,7 @@
 //        [--trace FILE [--trace-every N]]
 //
 // Without --scene it plays every scene in the asset folder, starting in the
-// first by name and changing between them at random.
+// intro as a launch does and changing between the others at random.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +77,15 @@ int main(int argc, char** argv) {
   }
   if (o.scenes.empty()) o.scenes = everyScene();
   if (o.scenes.empty()) return usage("no scenes in " + te::assetRoot() + "/scenes");
+  // The intro opens a launch, once: a run that plays it starts there, and it
+  // is never a scene to change to (what it leaves alive would be made twice).
+  std::vector<std::string> changes;
+  for (const auto& s : o.scenes)
+    if (s != "Intro") changes.push_back(s);
+  if (changes.size() != o.scenes.size()) {
+    o.scenes = changes;
+    o.scenes.insert(o.scenes.begin(), "Intro");
+  }
 
   fs::path data = fs::temp_directory_path() / ("tressidor-soak-" + std::to_string(::getpid()));
   tressidor::Options opts;
@@ -100,7 +109,7 @@ int main(int argc, char** argv) {
     te::World& w = session.world();
     tressidor::MonkeySettings ms;
     ms.seed = o.seed;
-    if (o.scenes.size() > 1) ms.scenes = o.scenes;
+    if (changes.size() > 1 || changes.size() != o.scenes.size()) ms.scenes = changes;
     tressidor::Monkey monkey(w, ms);
     w.setInputBackend(&monkey);
 

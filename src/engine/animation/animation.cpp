@@ -224,6 +224,7 @@ struct ClipAnimation::Impl {
       b.joint = int(j);
       b.shape = J.shape;
       b.color = J.color;
+      b.taper = J.taper;
       float len = glm::length(J.tip);
       Vec3 dir = len > 1e-6f ? J.tip / len : Vec3(0, 1, 0);
       Quat align = glm::rotation(Vec3(0, 1, 0), dir);

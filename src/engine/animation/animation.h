@@ -25,6 +25,7 @@ struct BoneDraw {
   Vec3 size{0.1f};
   Vec3 from{0.f}, to{0.f};  // the bone's ends, object space
   Vec4 color{0.6f, 0.6f, 0.6f, 1.f};
+  float taper = 1.f;
 };
 
 // Plays named clips of a rig's clip library with cross-fades, and poses the rig.

@@ -28,6 +28,7 @@ struct RigJoint {
   Vec3 tip{0.f};            // far end of the bone in the joint's own frame
   float radius = 0.05f;     // half the thickness
   float width = 0.f;        // side-to-side size of a box bone (0: twice the radius)
+  float taper = 1.f;        // thickness at the tip as a share of that at the joint (capsules)
   BoneShape shape = BoneShape::Capsule;
   Vec4 color{0.6f, 0.6f, 0.6f, 1.f};
 };

@@ -22,6 +22,7 @@ bool ClipAnimation::currentPose(RigPose& out) const {
     s.joint = b.joint;
     s.color = b.color;
     s.width = b.size.x;
+    s.taper = b.taper;
     s.length = glm::length(b.to - b.from);
     switch (b.shape) {
       case BoneShape::Box: s.shape = "box"; break;

@@ -99,6 +99,9 @@ in vec4 vColor;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uEmissive;
+uniform vec3 uHighlight;
+uniform vec3 uFill;         // a soft light from the eye (characters)
+uniform float uRimScale;    // the rim's strength on this draw
 uniform vec3 uCamPos;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
@@ -266,6 +269,7 @@ void main() {
 #if VERTEX_LIGHTS > 0
   light += vVertexLight;
 #endif
+  light += uFill * (0.35 + 0.65 * max(dot(N, V), 0.0));
   vec3 glowing = uEmissive;
 #if WINDOWS > 0
   glowing += windows(base);
@@ -274,7 +278,8 @@ void main() {
   // Rim: a cold back light along the silhouettes.
   // Only on sides turned from the eye (silhouettes), not on floors seen at a grazing angle.
   float e = 1.0 - max(dot(N, V), 0.0);
-  c += uRimColor * (e * e * e * (1.0 - abs(N.y)) * uRim * 0.5);
+  c += uRimColor * (e * e * e * (1.0 - abs(N.y)) * uRim * uRimScale * 0.5);
+  c += uHighlight * (0.3 + 1.2 * e * e);
   // Light sources show through the fog further than lit surfaces do.
   float seen = exp2(-uFogDensity * dist);
   c = mix(uFogColor, c, seen) + glowing * sqrt(seen);

@@ -32,6 +32,8 @@ class Mesh : public Component {
   Vec4 windowColor{1.f, 0.8f, 0.5f, 1.f};
   int32_t windowSeed = 0;
   bool hasWindows() const { return windows.x > 0 && windows.y > 0; }
+  // A faint glow over the surface, strongest on its edges (ReachGlow sets it).
+  Vec4 highlight{0.f, 0.f, 0.f, 1.f};
 };
 
 enum class ShadowMode { None = 0, Soft = 1 };
@@ -102,6 +104,8 @@ struct RenderSettings {
   bool vignette = true;
   float vignetteStrength = 0.45f;  // darkening at the corners, 0..1
   float rimStrength = 0.6f;        // back light on silhouettes
+  float characterLight = 1.f;      // soft light from the eye on characters (rigs)
+  float characterRim = 2.f;        // the rim on characters, times rimStrength
   SkySettings sky;
 };
 

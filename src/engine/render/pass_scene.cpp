@@ -45,9 +45,12 @@ class SceneDrawer {
     glUniformMatrix4fv(u("uModel"), 1, GL_FALSE, &it.model[0][0]);
     glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
     glUniformMatrix3fv(u("uNormalMat"), 1, GL_FALSE, &nm[0][0]);
-    Vec3 c = linear(me.color), e = linear(me.emissive);
+    Vec3 c = linear(me.color), e = linear(me.emissive), hl = Vec3(me.highlight);
     glUniform4f(u("uColor"), c.r, c.g, c.b, me.color.a);
     glUniform3fv(u("uEmissive"), 1, &e[0]);
+    glUniform3fv(u("uHighlight"), 1, &hl[0]);
+    glUniform3f(u("uFill"), 0.f, 0.f, 0.f);
+    glUniform1f(u("uRimScale"), 1.f);
     if (taps > 0) {
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, pat->second.tex);
@@ -75,6 +78,7 @@ class SceneDrawer {
     Mat4 id(1.f);
     glm::mat3 nid(1.f);
     Vec3 zero(0.f);
+    const Vec3 fill(f_.look.characterLight * 0.12f);
     for (const RigDraw& d : f_.rigDraws) {
       SceneProgram* sp = prepare(d.centre, 1.f, 0, 0);
       if (!sp) continue;
@@ -83,6 +87,10 @@ class SceneDrawer {
       glUniformMatrix3fv(u("uNormalMat"), 1, GL_FALSE, &nid[0][0]);
       glUniform4f(u("uColor"), 1, 1, 1, 1);
       glUniform3fv(u("uEmissive"), 1, &zero[0]);
+      glUniform3fv(u("uHighlight"), 1, &zero[0]);
+      // Characters get a soft light from the eye and a stronger rim: they must read in the dark.
+      glUniform3fv(u("uFill"), 1, &fill[0]);
+      glUniform1f(u("uRimScale"), f_.look.characterRim);
       glBindVertexArray(m_.rigVao);
       glDrawElements(GL_TRIANGLES, GLsizei(d.count), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(d.first * sizeof(uint32_t)));

@@ -17,6 +17,7 @@ struct RigBoneShape {
   float width = 0.15f;    // diameter (capsule, sphere, cylinder) or x and z extent (box)
   float length = 0.3f;    // used when endJoint is -1
   Vec4 color{0.12f, 0.12f, 0.14f, 1.f};
+  float taper = 1.f;      // thickness at the far end as a share of that at the joint (capsule, cylinder)
 };
 
 struct RigPose {

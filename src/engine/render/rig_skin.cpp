@@ -77,6 +77,12 @@ void skinRig(const RigPose& pose, int maxWeights, std::vector<SkinnedVertex>& ou
     for (const MeshVertex& mv : m.vertices) {
       Vec3 p = mv.position + Vec3(0, b.shape == "sphere" ? 0.f : half, 0);  // from 0 at the joint
       float t = len > 1e-4f ? clamp01(p.y / len) : 0.5f;
+      // A tapered limb narrows towards its far end.
+      if (b.taper != 1.f && (b.shape == "capsule" || b.shape == "cylinder")) {
+        float k = 1.f + (b.taper - 1.f) * t;
+        p.x *= k;
+        p.z *= k;
+      }
       std::array<std::pair<float, int>, 3> w{{{1.f, int(bi)}, {0.f, before}, {0.f, after}}};
       if (before >= 0) w[1].first = 0.5f * (1 - smooth(0.f, 0.3f, t));
       if (after >= 0) w[2].first = 0.5f * smooth(0.7f, 1.f, t);

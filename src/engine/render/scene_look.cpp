@@ -131,6 +131,10 @@ bool SceneLook::parse(const JsonValue& s, RenderSettings& out, std::string& erro
     return error = "\"vignetteStrength\" must be a number from 0 to 1", false;
   if (const JsonValue* v = s.find("rimStrength"); v && !readUnit(*v, r.rimStrength, 0.f, 4.f))
     return error = "\"rimStrength\" must be a number from 0 to 4", false;
+  if (const JsonValue* v = s.find("characterLight"); v && !readUnit(*v, r.characterLight, 0.f, 10.f))
+    return error = "\"characterLight\" must be a number from 0 to 10", false;
+  if (const JsonValue* v = s.find("characterRim"); v && !readUnit(*v, r.characterRim, 0.f, 10.f))
+    return error = "\"characterRim\" must be a number from 0 to 10", false;
   if (const JsonValue* v = s.find("sky"); v && !parseSky(*v, r.sky, error)) return false;
   out = r;
   return true;

@@ -11,6 +11,7 @@
 #include "engine/render/building.h"
 #include "engine/render/parts.h"
 #include "engine/render/particles.h"
+#include "engine/render/reach_glow.h"
 #include "engine/scene/json.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
@@ -126,6 +127,7 @@ void registerEngineTypes(Registry& r) {
       .field("windowLit", &Mesh::windowLit)
       .field("windowColor", &Mesh::windowColor)
       .field("windowSeed", &Mesh::windowSeed)
+      .field("highlight", &Mesh::highlight)
       .validate([](Mesh& m, std::string& e) {
         bool known = false;
         for (const char* s : {"box", "capsule", "sphere", "cylinder", "plane"}) known = known || m.shape == s;
@@ -181,6 +183,16 @@ void registerEngineTypes(Registry& r) {
           return fieldError(e, "windowPane", "fractions of the cell above 0, at most 1");
         if (!(b.windowLit >= 0 && b.windowLit <= 1)) return fieldError(e, "windowLit", "a share from 0 to 1");
         if (b.antennas < 0 || b.antennas > 4) return fieldError(e, "antennas", "from 0 to 4");
+        return true;
+      });
+  r.add<ReachGlow>("ReachGlow")
+      .field("tag", &ReachGlow::tag)
+      .field("reach", &ReachGlow::reach)
+      .field("color", &ReachGlow::color)
+      .field("fade", &ReachGlow::fade)
+      .validate([](ReachGlow& g, std::string& e) {
+        if (!(g.reach >= 0 && g.reach < 1e4f)) return fieldError(e, "reach", "a distance of 0 or more");
+        if (!(g.fade >= 0 && g.fade < 60)) return fieldError(e, "fade", "seconds, 0 or more");
         return true;
       });
   r.add<Particles>("Particles")

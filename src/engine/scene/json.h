@@ -66,6 +66,16 @@ bool readVec3(const JsonValue& v, Vec3& out);
 // false (leaving `out` alone) for anything else.
 bool readColor(const JsonValue& v, Vec4& out);
 
+// `s` on one line: line breaks, tabs and other control characters written as
+// escapes (\n, \t, \x01), so that names from a file keep a message one line.
+std::string oneLine(std::string_view s);
+// Makes `error` one line when it goes out of scope: put at the top of a
+// reader whose messages quote names from the file.
+struct OneLineError {
+  std::string& error;
+  ~OneLineError() { error = oneLine(error); }
+};
+
 // Writes a string as a JSON string literal (with quotes).
 std::string jsonQuote(std::string_view s);
 

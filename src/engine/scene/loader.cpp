@@ -160,23 +160,6 @@ class Builder {
     return false;
   }
 
-  // Names and values from the file may hold control characters; the message stays one line.
-  static std::string oneLine(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-      unsigned char u = static_cast<unsigned char>(c);
-      if (c == '\n') out += "\\n";
-      else if (c == '\t') out += "\\t";
-      else if (u < 0x20 || u == 0x7f) {
-        static const char* hex = "0123456789abcdef";
-        out += "\\x";
-        out += hex[u >> 4];
-        out += hex[u & 15];
-      } else out += c;
-    }
-    return out;
-  }
-
   Object* newObject(const std::string& name) {
     objects_.push_back(std::make_unique<Object>(name));
     return objects_.back().get();
@@ -213,11 +196,16 @@ class Builder {
     return fail(at, std::string(buf) + " is beyond the range of a 32-bit float");
   }
 
+  static std::string beyondLimit(float v) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%g is beyond %g either way", double(v), kSceneLimit);
+    return buf;
+  }
+
   // A transform value is refused beyond the scene limit.
   bool withinLimit(const float* f, int n, const std::string& key, const Place& at) {
     for (int i = 0; i < n; ++i)
-      if (std::fabs(f[i]) > kSceneLimit)
-        return fail(at, "\"" + key + "\" beyond +-" + std::to_string(int(kSceneLimit)));
+      if (std::fabs(f[i]) > kSceneLimit) return fail(at, "\"" + key + "\": " + beyondLimit(f[i]));
     return true;
   }
 
@@ -497,9 +485,9 @@ class Builder {
           continue;
         Place at = origin_[o.get()];
         at.object = o->name;
-        return fail(at, std::string("with its parents' placement the object's world ") +
-                            (std::isfinite(sc[i]) && std::fabs(sc[i]) <= kSceneLimit ? "position" : "scale") +
-                            " is beyond +-" + std::to_string(int(kSceneLimit)));
+        bool scale = !(std::isfinite(sc[i]) && std::fabs(sc[i]) <= kSceneLimit);
+        return fail(at, std::string("with its parents' placement its world ") + (scale ? "scale " : "position ") +
+                            beyondLimit(scale ? sc[i] : p[i]));
       }
     }
     // Sibling names must be unique so that every path names one object.

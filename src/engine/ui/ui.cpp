@@ -124,6 +124,7 @@ Button* UiSystem::buttonForKey(World& w, const std::string& key) {
   for (auto it = ui.images.rbegin(); it != ui.images.rend(); ++it) {
     Button* b = (*it)->object().get<Button>();
     if (b && b->live() && b->interactable && b->key == key) return b;
+    if ((*it)->fullScreen && (*it)->blocksTaps) break;  // a backdrop: what lies beneath is out of reach
   }
   return nullptr;
 }

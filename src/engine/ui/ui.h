@@ -88,7 +88,8 @@ class Button : public Component {
   std::string argument;           // for handlers that take one
   bool interactable = true;
   // A key that presses it too ("Escape"); among live buttons with the same
-  // key only the topmost is pressed. Empty: none.
+  // key only the topmost is pressed, and none beneath a full-screen image
+  // that takes taps. Empty: none.
   std::string key;
   // Calls the handler; false when the binding does not resolve.
   bool press();

@@ -35,13 +35,11 @@ bool applyQualityLevel(te::Application& app, int32_t level) {
     q.anisotropicFiltering = 0;  // disabled
     q.antiAliasing = 0;
     q.blendWeights = 1;          // one bone
-    q.resolutionScale = te::QualitySettings::kLowResolutionScale;
   } else if (level == 1) {
     q.pixelLightCount = 1;
     q.anisotropicFiltering = 1;  // enabled, as each texture asks
     q.antiAliasing = 1;
     q.blendWeights = 2;          // two bones
-    q.resolutionScale = 1;
   } else {
     return false;
   }

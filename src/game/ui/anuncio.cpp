@@ -7,9 +7,21 @@ namespace tressidor {
 
 void Anuncio::ShowAds() { world().platform().ads().show(); }
 
-void AnuncioControle::start() { te::deactivate(Foi); }
+void AnuncioControle::start() {
+  // A scene loaded again brings its controller again: the one that has lived
+  // on stays, the newcomer of the same name goes, or the offer would double.
+  for (te::Component* c : world().ofType<AnuncioControle>()) {
+    if (c == this || !c->object().survivesLoads() || c->object().name != object().name) continue;
+    spare_ = true;
+    world().destroy(&object());
+    return;
+  }
+  te::deactivate(Foi);
+}
 
-void AnuncioControle::update() { object().dontDestroyOnLoad(); }
+void AnuncioControle::update() {
+  if (!spare_) object().dontDestroyOnLoad();
+}
 
 void AnuncioControle::OnShow(const std::string& zonaId) {
   std::string placement = zonaId.empty() ? id : zonaId;

@@ -20,7 +20,8 @@ class Anuncio : public te::Component {
 
 // An advertisement button that shows an advertisement of a placement and,
 // however it ends, shows a follow-up object. Its object lives on across scene
-// loads (it must be a root object), so a late outcome still finds it.
+// loads (it must be a root object), so a late outcome still finds it; when
+// its scene is loaded again, the newcomer of the same name gives way.
 class AnuncioControle : public te::Component {
  public:
   te::Object* Foi = nullptr;  // follow-up object, shown when the outcome arrives
@@ -37,6 +38,7 @@ class AnuncioControle : public te::Component {
   // Outlives this component in the callbacks handed to the service, so an
   // outcome that arrives after the component has gone is dropped.
   std::shared_ptr<AnuncioControle*> self_ = std::make_shared<AnuncioControle*>(this);
+  bool spare_ = false;
 };
 
 }  // namespace tressidor

@@ -14,10 +14,22 @@ bool AnuncioCenas::hiddenIn(const std::string& scene) const {
   return false;
 }
 
-void AnuncioCenas::apply() { te::setActive(tela, !hiddenIn(world().scenes().currentName())); }
+void AnuncioCenas::hold() {
+  te::deactivate(tela);
+  held_ = 1;
+}
 
-void AnuncioCenas::start() { apply(); }
+void AnuncioCenas::start() { hold(); }
 
-void AnuncioCenas::onLevelLoaded(int) { apply(); }
+void AnuncioCenas::onLevelLoaded(int) { hold(); }
+
+void AnuncioCenas::update() {
+  if (held_ > 0) {
+    --held_;
+    return;
+  }
+  bool show = !hiddenIn(world().scenes().currentName());
+  if (tela && tela->activeSelf() != show) tela->setActive(show);
+}
 
 }  // namespace tressidor
