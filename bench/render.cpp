@@ -155,8 +155,8 @@ void renderParticles(benchmark::State& state) {
     p.lifetime = 1000;
     p.area = te::Vec3(24, 12, 6);
     p.speed = 0.01f;
-    p.sizeStart = p.sizeEnd = 0.05f;
-    p.stretch = 20;
+    p.sizeStart = p.sizeEnd = std::getenv("TINY") ? 0.002f : 0.05f;
+    p.stretch = std::getenv("TINY") ? 0 : 20;
     p.blend = "alpha";
     p.colorStart = p.colorEnd = te::Vec4(0.7f, 0.75f, 0.85f, 0.4f);
   }
@@ -169,6 +169,11 @@ void renderParticles(benchmark::State& state) {
     glFinish();
   }
   state.counters["particles"] = s.renderer->stats().particles;
+  s.renderer->setProfiling(true);
+  s.renderer->render(world);
+  s.renderer->setProfiling(false);
+  state.counters["gather"] = s.renderer->stats().passMs[te::RenderStats::Gather];
+  state.counters["pass"] = s.renderer->stats().passMs[te::RenderStats::Particles];
   state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
 

@@ -151,14 +151,18 @@ Vec2 centreOf(const Button& b, float sw, float sh) {
 
 void UiSystem::navigate(World& w) {
   const InputState& in = w.input();
-  std::vector<Button*> buttons = navigableButtons(w);
-  if (std::find(buttons.begin(), buttons.end(), focused_) == buttons.end()) focused_ = nullptr;
   Vec2 dir(0.f);
   if (in.keyPressed(Key::Up)) dir = Vec2(0, 1);
   else if (in.keyPressed(Key::Down)) dir = Vec2(0, -1);
   else if (in.keyPressed(Key::Left)) dir = Vec2(-1, 0);
   else if (in.keyPressed(Key::Right)) dir = Vec2(1, 0);
-  if (buttons.empty() || (dir.x == 0 && dir.y == 0)) return;
+  const bool moving = dir.x != 0 || dir.y != 0;
+  // Nothing focused and no arrow pressed: nothing to do (the usual frame of
+  // play, so the walk over the whole scene is skipped).
+  if (!focused_ && !moving) return;
+  std::vector<Button*> buttons = navigableButtons(w);
+  if (std::find(buttons.begin(), buttons.end(), focused_) == buttons.end()) focused_ = nullptr;
+  if (buttons.empty() || !moving) return;
   float sw = in.screenWidth, sh = in.screenHeight;
   if (!focused_) {
     // Up or down takes the focus (left and right walk the player: a player
