@@ -5,6 +5,7 @@
 
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
+#include "fuzz_common.h"
 #include "game/game.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   bool ok = te::buildSceneText(text, "fuzz.json", te::Registry::global(), build, error);
   // A refusal is always one line naming the place.
-  if (!ok && (error.empty() || error.find('\n') != std::string::npos)) __builtin_trap();
+  requireOneLine(ok, error);
   return 0;
 }

@@ -105,6 +105,37 @@ TEST_F(AnimatorTest, SwitchedOffItFreezesAndSwitchedOnAgainItStartsOver) {
   EXPECT_NEAR(anim->playTime(), 0.25f, 1e-3f);
 }
 
+// Activation as the animation step sees it: switched off and on again within
+// a frame (the animator or its object, once or more) it runs on; off for one
+// animation step it starts over.
+TEST_F(AnimatorTest, OffAndOnAgainWithinAFrameRunsOn) {
+  struct Case {
+    const char* name;
+    void (*toggle)(te::Object& gate, Animator& a);
+  } cases[] = {
+      {"animator", [](te::Object&, Animator& a) { a.setEnabled(false); a.setEnabled(true); }},
+      {"object", [](te::Object& g, Animator&) { g.setActive(false); g.setActive(true); }},
+      {"object, twice", [](te::Object& g, Animator&) {
+         for (int i = 0; i < 2; ++i) { g.setActive(false); g.setActive(true); }
+       }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    anim->setEnabled(true);
+    runFor(0.5f);
+    c.toggle(*gate, *anim);
+    runFor(0.5f);
+    EXPECT_NEAR(anim->playTime(), 1.0f, 1e-3f) << c.name;
+    EXPECT_NEAR(gate->localPosition().y, 2.5f, 1e-3f) << c.name;
+  }
+  // Off through one frame's animation step, on in the next: from its start.
+  anim->setEnabled(false);
+  runFor(kDt);
+  anim->setEnabled(true);
+  runFor(kDt);
+  EXPECT_NEAR(anim->playTime(), kDt, 1e-5f);
+}
+
 TEST_F(AnimatorTest, RunsOnTheScaledFrameTime) {
   anim->setEnabled(true);
   runFor(0.5f);

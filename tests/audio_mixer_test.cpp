@@ -61,8 +61,9 @@ TEST(AudioMixer, ActivationStartsFromTheBeginningAtTheSoundsVolume) {
     w.frame();
     EXPECT_NEAR(w.sound("Motor").playhead, 3000.0 / te::kAudioRate, 1e-9);
 
-    // Off and on again in one frame: it starts over.
+    // Off for a frame, then on again: it starts over.
     w.object("Motor").setActive(false);
+    w.frame();
     w.object("Motor").setActive(true);
     w.frame();
     std::vector<float> out = pull(*w.audio, 2000);
@@ -71,6 +72,56 @@ TEST(AudioMixer, ActivationStartsFromTheBeginningAtTheSoundsVolume) {
       ASSERT_FLOAT_EQ(out[2 * i], clip->samples[i] * volume) << "frame " << i;
       ASSERT_FLOAT_EQ(out[2 * i + 1], out[2 * i]);
     }
+  }
+}
+
+// Activation as the audio hand-over sees it: switched off and on again within
+// a frame (once or several times) a sound stayed on and plays on where it was,
+// a one-shot that has played out stays played out; switched on and off again
+// within a frame it was never on.
+TEST(AudioMixer, OffAndOnAgainWithinAFramePlaysOn) {
+  auto clip = te::SoundLibrary::global().clip("motor_portao");
+  ASSERT_TRUE(clip);
+  for (int toggles : {1, 3}) {
+    SCOPED_TRACE(toggles);
+    AudioWorld w;
+    w.load(soundScene({{"Motor", "motor_portao", true, 1, true}}));
+    w.frame();
+    pull(*w.audio, 3000);
+    for (int i = 0; i < toggles; ++i) {
+      w.object("Motor").setActive(false);
+      w.object("Motor").setActive(true);
+    }
+    w.frame();
+    EXPECT_NEAR(w.sound("Motor").playhead, 3000.0 / te::kAudioRate, 1e-9);
+    std::vector<float> out = pull(*w.audio, 2000);
+    for (int i = 0; i < 2000; i += 97) ASSERT_FLOAT_EQ(out[2 * i], clip->samples[3000 + i]) << "frame " << i;
+    EXPECT_EQ(w.audio->playingCount(), 1);
+  }
+  {
+    SCOPED_TRACE("a one-shot played out");
+    auto shot = te::SoundLibrary::global().clip("impacto_caixa");
+    AudioWorld w;
+    w.load(soundScene({{"Impacto", "impacto_caixa", false, 1, true}}));
+    w.frame();
+    pull(*w.audio, int(shot->samples.size()) + 100);
+    w.frame();
+    w.object("Impacto").setActive(false);
+    w.object("Impacto").setActive(true);
+    w.frame();
+    EXPECT_EQ(pullLevel(*w.audio, 4800).peak, 0.0f) << "not played again";
+    EXPECT_FALSE(w.sound("Impacto").playing());
+  }
+  {
+    SCOPED_TRACE("on and off again");
+    AudioWorld w;
+    w.load(soundScene({{"Motor", "motor_portao"}}));
+    w.frame();
+    w.object("Motor").setActive(true);
+    w.object("Motor").setActive(false);
+    w.frame();
+    EXPECT_EQ(pullLevel(*w.audio, 4800).peak, 0.0f);
+    EXPECT_EQ(w.audio->playingCount(), 0);
   }
 }
 

@@ -1,5 +1,6 @@
 // The game binary's command line, run as a separate process.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,13 +115,36 @@ TEST_F(Cli, BrokenScenesExitWithStatusOneAndOneLine) {
   }
 }
 
-TEST_F(Cli, BadOptionsPrintTheUsageAndExitTwo) {
-  for (const char* args : {"--bogus", "--frames", "--frames -3", "--dt 0", "--lang fr", "--trace-every 0",
-                           "--scene 1 --scene-file x.json", "--size 10x",
-                           "--headless --screenshot s.png"}) {
-    Outcome r = run(args);
-    EXPECT_EQ(r.status, 2) << args;
-    EXPECT_NE(r.err.find("usage: tressidor"), std::string::npos) << args;
+TEST_F(Cli, BadOptionsSayWhatIsWrongAndPointToHelp) {
+  const struct {
+    const char* args;
+    const char* error;
+  } cases[] = {
+      {"--bogus", "unknown option '--bogus'"},
+      {"--frames", "option --frames needs a value"},
+      {"--frames -1", "--frames needs a whole number"},
+      {"--frames 0x10", "--frames needs a whole number"},
+      {"--dt 0", "--dt needs seconds"},
+      // So small that a 32-bit float frame time is 0: the clock would stand still.
+      {"--headless --scene-file x.json --dt 1e-50 --seconds 1", "--dt needs seconds"},
+      {"--dt 1e-300", "--dt needs seconds"},
+      {"--dt 0x1p-4", "--dt needs seconds"},
+      {"--seconds inf", "--seconds needs a number"},
+      {"--seconds 1e999", "--seconds needs a number"},
+      {"--lang fr", "--lang is en, pt or other"},
+      {"--trace-every 0", "--trace-every needs a whole number"},
+      {"--scene 1 --scene-file x.json", "--scene and --scene-file cannot be used together"},
+      {"--size 10x", "--size needs WIDTHxHEIGHT"},
+      {"--headless --screenshot s.png", "--screenshot draws a frame"},
+      {"--ads maybe", "--ads is finished, skipped or failed"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.err.rfind(std::string("tressidor: ") + c.error, 0), 0u) << c.args << " -> " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    EXPECT_NE(r.err.find("\ntry 'tressidor --help'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("usage:"), std::string::npos) << r.err;
   }
   Outcome help = run("--help");
   EXPECT_EQ(help.status, 0);
@@ -132,6 +156,50 @@ TEST_F(Cli, BadScriptStopsTheRunBeforeItStarts) {
   Outcome r = run("--headless --frames 5 --scene-file '" + data("doc_example.json") + "' --script '" + script + "'");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err.rfind(script + ":2: unknown verb 'fly'", 0), 0u) << r.err;
+}
+
+TEST_F(Cli, ScriptsAndScenesMustBeRegularFiles) {
+  fs::create_directories(dir / "folder");
+  std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string folder = (dir / "folder").string(), scene = data("doc_example.json");
+  const struct {
+    std::string args;
+    int status;
+    std::string error;
+  } cases[] = {
+      {"--script '" + folder + "' --scene-file '" + scene + "'", 2, folder + ":0: cannot read the script: is a folder"},
+      {"--script '" + fifo + "' --scene-file '" + scene + "'", 2, fifo + ":0: cannot read the script: is not a regular"},
+      {"--script '" + folder + "/none' --scene-file '" + scene + "'", 2,
+       folder + "/none:0: cannot read the script: no such file"},
+      {"--scene-file '" + folder + "'", 1, folder + ":0: cannot read the scene: is a folder"},
+      {"--scene-file '" + fifo + "'", 1, fifo + ":0: cannot read the scene: is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    // A FIFO nobody writes to would hang a reader that waits for it.
+    Outcome r = run("--headless --frames 5 " + c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << c.args << " -> " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+TEST_F(Cli, TroubleWithTheSettingsFileIsOneLineAndPlayGoesOn) {
+  std::string scene = data("doc_example.json");
+  write("plain", "x");
+  fs::create_directories(dir / "data" / "preferences");
+  const struct {
+    std::string dataDir, says;
+  } cases[] = {
+      {(dir / "plain" / "sub").string(), "tressidor: cannot save settings in '" + (dir / "plain" / "sub").string()},
+      {(dir / "data").string(), "tressidor: settings file '" + (dir / "data" / "preferences").string() + "' is a folder"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = run("--headless --frames 3 --scene-file '" + scene + "' --data-dir '" + c.dataDir + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
 }
 
 TEST_F(Cli, UnknownSceneNameExitsOne) {

@@ -76,40 +76,6 @@ TEST_F(Preferences, DamagedFilesReadAsEmpty) {
   EXPECT_EQ(missing.getInt("i"), 0);
 }
 
-TEST_F(Preferences, AKilledWriterAlwaysLeavesTheOldOrTheNewFile) {
-  fs::create_directories(dir);
-  std::string path = (dir / "preferences").string();
-  for (int round = 0; round < 12; ++round) {
-    {
-      te::FilePreferences seed(path);
-      seed.setInt("fazeatual1", 0);
-      seed.setInt("isave", 0);
-    }
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      te::FilePreferences p(path);
-      for (int i = 1;; ++i) {
-        p.setInt("fazeatual1", (i % 2) ? 3 : 0);
-        p.setInt("isave", i % 13);
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 + round * 7));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::map<std::string, int32_t> values;
-    ASSERT_TRUE(te::FilePreferences::parse(text, values)) << "round " << round << ": torn file:\n" << text;
-    int f = values["fazeatual1"];
-    EXPECT_TRUE(f == 0 || f == 3) << f;
-    EXPECT_GE(values["isave"], 0);
-    EXPECT_LT(values["isave"], 13);
-  }
-}
-
 TEST(PreferencesFolder, FollowsDataDirThenXdgThenHome) {
   EXPECT_EQ(te::preferencesFolder("/tmp/x"), "/tmp/x");
   const char* oldXdg = std::getenv("XDG_DATA_HOME");

@@ -44,6 +44,18 @@ TEST(Script, RefusesBadLinesNamingTheLine) {
       {"1 call A B", "s.txt:1: usage"},
       {"-1 quit", "s.txt:1: expected a time"},
       {"1 hold D extra", "s.txt:1: usage"},
+      // Numbers are plain decimals that fit where they go.
+      {"0x10 hold D", "s.txt:1: expected a time in seconds, found '0x10'"},
+      {"inf quit", "s.txt:1: expected a time"},
+      {"nan quit", "s.txt:1: expected a time"},
+      {"1e400 quit", "s.txt:1: expected a time"},
+      {"0.1 click 1e300 1e300", "s.txt:1: expected a screen point"},
+      {"0.1 pointer 5 2e6", "s.txt:1: expected a screen point"},
+      {"0.1 touch 1 down 0x20 5", "s.txt:1: expected a screen point"},
+      {"0.1 touch 0x1 up", "s.txt:1: expected a touch id"},
+      {"0 hold D\nfrom", "s.txt:2: usage: from SCENE"},
+      {"from 3 now", "s.txt:1: usage: from SCENE"},
+      {"from 3\n1 hold D\n0.5 release D", "s.txt:3: times must not go backwards"},
   };
   for (auto& c : cases) {
     std::vector<te::ScriptEvent> ev;
@@ -89,6 +101,61 @@ TEST(Script, AppliesEventsAtTheFirstFrameAtOrAfterTheirTime) {
   frame(0.2);
   ASSERT_EQ(st.touchCount(), 1);
   EXPECT_EQ(st.touches[0].id, 3);
+}
+
+// A whole game's script: each "from SCENE" section counts its seconds from
+// the next start of its scene, and the sections begin in their order.
+TEST(Script, SectionsCountFromTheStartOfTheirScenesInOrder) {
+  std::vector<te::ScriptEvent> ev;
+  te::ScriptSections sections;
+  std::string err;
+  ASSERT_TRUE(te::parseScript("0.5 hold D\nfrom 3\n0.2 release D\n1 press Space\nfrom Creditos\n0 quit\n", "s", ev,
+                              sections, err))
+      << err;
+  ASSERT_EQ(sections.scenes, (std::vector<std::string>{"3", "Creditos"}));
+  ASSERT_EQ(ev.size(), 4u);
+  EXPECT_EQ(ev[1].section, 1);
+  EXPECT_DOUBLE_EQ(ev[1].time, 0.2);
+  EXPECT_EQ(ev[3].section, 2);
+
+  te::ScriptedInput in(ev, sections);
+  te::InputState st;
+  auto frame = [&](double t) {
+    st.beginFrame();
+    in.poll(st, t, 0);
+  };
+  in.sceneStarted("Intro");
+  frame(0.0);
+  frame(0.6);
+  EXPECT_TRUE(st.keyHeld(te::Key::D));
+  in.sceneStarted("Creditos");  // not yet: its section comes after the one of "3"
+  frame(2.0);
+  in.sceneStarted("1");
+  frame(3.0);
+  EXPECT_TRUE(st.keyHeld(te::Key::D)) << "the section of scene 3 has not begun";
+  in.sceneStarted("3");
+  frame(4.0);
+  frame(4.15);
+  EXPECT_TRUE(st.keyHeld(te::Key::D));
+  frame(4.2);
+  EXPECT_FALSE(st.keyHeld(te::Key::D));
+  frame(5.0);
+  EXPECT_TRUE(st.keyPressed(te::Key::Space));
+  in.sceneStarted("3");  // a restart of the same scene changes nothing
+  frame(6.0);
+  EXPECT_FALSE(st.quitRequested);
+  in.sceneStarted("Creditos");
+  frame(7.0);
+  EXPECT_TRUE(st.quitRequested);
+  EXPECT_TRUE(in.finished());
+}
+
+// Sections need a player that follows the scenes; the plain reader refuses them.
+TEST(Script, PlainReaderRefusesSections) {
+  std::vector<te::ScriptEvent> ev;
+  std::string err;
+  EXPECT_FALSE(te::parseScript("from 3\n0 quit\n", "s.txt", ev, err));
+  EXPECT_NE(err.find("from"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -214,3 +214,99 @@ TEST(SdlInput, FingerLiftedOnAButtonPressesItInAWorld) {
 }
 
 }  // namespace
+
+namespace {
+SDL_Event padButton(Uint32 type, Uint8 button) {
+  SDL_Event e{};
+  e.type = type;
+  e.cbutton.button = button;
+  return e;
+}
+SDL_Event padAxis(Uint8 axis, Sint16 value) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.axis = axis;
+  e.caxis.value = value;
+  return e;
+}
+}  // namespace
+
+TEST(SdlController, ButtonsPlayAsTheKeys) {
+  struct Case {
+    Uint8 button;
+    std::vector<te::Key> keys;
+  };
+  const Case cases[] = {
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {te::Key::A, te::Key::Left}},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {te::Key::D, te::Key::Right}},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, {te::Key::W, te::Key::Up}},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, {te::Key::S, te::Key::Down}},
+      {SDL_CONTROLLER_BUTTON_A, {te::Key::Space}},
+      {SDL_CONTROLLER_BUTTON_Y, {te::Key::Return}},
+      {SDL_CONTROLLER_BUTTON_X, {te::Key::RightShift}},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, {te::Key::LeftControl}},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, {te::Key::LeftShift}},
+      {SDL_CONTROLLER_BUTTON_START, {te::Key::Escape}},
+  };
+  for (const Case& c : cases) {
+    Backend b;
+    b.in.handle(padButton(SDL_CONTROLLERBUTTONDOWN, c.button));
+    b.frame();
+    for (te::Key k : c.keys) {
+      EXPECT_TRUE(b.st.keyPressed(k)) << int(c.button) << " " << te::keyName(k);
+      EXPECT_TRUE(b.st.keyHeld(k)) << int(c.button) << " " << te::keyName(k);
+    }
+    b.frame();
+    for (te::Key k : c.keys) EXPECT_TRUE(b.st.keyHeld(k) && !b.st.keyPressed(k)) << te::keyName(k);
+    b.in.handle(padButton(SDL_CONTROLLERBUTTONUP, c.button));
+    b.frame();
+    for (te::Key k : c.keys) EXPECT_FALSE(b.st.keyHeld(k)) << te::keyName(k);
+  }
+}
+
+TEST(SdlController, StickWalksPastItsDeadZoneAndSharesKeysWithTheKeyboard) {
+  Backend b;
+  b.in.handle(padAxis(SDL_CONTROLLER_AXIS_LEFTX, 9000));
+  b.frame();
+  EXPECT_FALSE(b.st.keyHeld(te::Key::D)) << "inside the dead zone";
+  b.in.handle(padAxis(SDL_CONTROLLER_AXIS_LEFTX, 30000));
+  b.frame();
+  EXPECT_TRUE(b.st.keyPressed(te::Key::D));
+  b.in.handle(padAxis(SDL_CONTROLLER_AXIS_LEFTX, 13000));
+  b.frame();
+  EXPECT_TRUE(b.st.keyHeld(te::Key::D)) << "easing off a little keeps walking";
+  // The keyboard's D let go does not stop the stick's walk, and vice versa.
+  b.in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_D));
+  b.in.handle(key(SDL_KEYUP, SDL_SCANCODE_D));
+  b.frame();
+  EXPECT_TRUE(b.st.keyHeld(te::Key::D));
+  EXPECT_FALSE(b.st.released[int(te::Key::D)]);
+  b.in.handle(padAxis(SDL_CONTROLLER_AXIS_LEFTX, -30000));
+  b.frame();
+  EXPECT_FALSE(b.st.keyHeld(te::Key::D));
+  EXPECT_TRUE(b.st.keyHeld(te::Key::A));
+  b.in.handle(padAxis(SDL_CONTROLLER_AXIS_LEFTY, -30000));  // pushed up
+  b.frame();
+  EXPECT_TRUE(b.st.keyHeld(te::Key::W));
+  // Unplugged: all it held is let go.
+  SDL_Event gone{};
+  gone.type = SDL_CONTROLLERDEVICEREMOVED;
+  gone.cdevice.which = 42;
+  b.in.handle(gone);
+  b.frame();
+  for (te::Key k : {te::Key::A, te::Key::W, te::Key::Left, te::Key::Up}) EXPECT_FALSE(b.st.keyHeld(k)) << te::keyName(k);
+}
+
+TEST(SdlInput, FocusLossAndMinimisingAreReportedForOneFrame) {
+  for (Uint8 ev : {Uint8(SDL_WINDOWEVENT_FOCUS_LOST), Uint8(SDL_WINDOWEVENT_MINIMIZED)}) {
+    Backend b;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = ev;
+    b.in.handle(e);
+    b.frame();
+    EXPECT_TRUE(b.st.focusLost) << int(ev);
+    b.frame();
+    EXPECT_FALSE(b.st.focusLost) << int(ev);
+  }
+}

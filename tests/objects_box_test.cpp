@@ -124,8 +124,10 @@ TEST_F(Boxes, CarriedIntoTheHandThenDroppedWhereTheHandIs) {
   EXPECT_FALSE(parentedBefore);
   EXPECT_EQ(c.object().parent(), &hand);
   EXPECT_FALSE(c.ir);  // settled at 0.5
-  EXPECT_LE(size(c), 0.12f);
-  EXPECT_GT(size(c), 0.12f - 8 * kStep);
+  // Shrunk by 8 per second a frame at a time, on every axis, until the first
+  // size at or under 0.12, unclamped: 1 - 6 x 0.16.
+  EXPECT_NEAR(size(c), 0.04f, 1e-5f);
+  EXPECT_EQ(c.colisor->size, te::Vec3(size(c)));
   // The glide runs for 0.3 s only, so the box settles close to the hand, not on it.
   EXPECT_LT(lastDistance, 0.1f);
 
@@ -146,14 +148,17 @@ TEST_F(Boxes, CarriedIntoTheHandThenDroppedWhereTheHandIs) {
   EXPECT_TRUE(colliderOn(c));
   EXPECT_EQ(PegaCaixa::ncaixa, 0);
   EXPECT_EQ(c.tempo, 0.f);
+  EXPECT_NEAR(size(c), dropped + 2 * kStep, 1e-5f);
+  // Regrown by 2 per second until the first size at or over 1, unclamped:
+  // frames of 0.035 from 0.08 end at 0.08 + 14 x 0.07.
   int frames = 0;
   while (size(c) < 1.f && frames < 100) {
-    w->frame(kStep);
+    w->frame(0.035f);
     ++frames;
   }
-  EXPECT_GE(size(c), 1.f);
-  EXPECT_LT(size(c), 1.f + 2 * kStep);
-  EXPECT_NEAR((frames + 1) * kStep, (1.f - dropped) / 2.f, kStep);
+  EXPECT_EQ(frames, 14);
+  EXPECT_NEAR(size(c), 1.06f, 1e-4f);
+  EXPECT_EQ(c.colisor->size, te::Vec3(size(c)));
   float settled = size(c);
   testutil::run(*w, 10, kStep);
   EXPECT_EQ(size(c), settled);

@@ -143,6 +143,48 @@ TEST_F(Climb, TheEndProbeEndsTheClimbEvenInAFrameLongerThanTheNudgeBound) {
   EXPECT_NEAR(te::distance(player.position(), nudged), 0.f, 1e-4f);
 }
 
+// Jump still held over the support during the second glide starts phase 1
+// again without ending phase 2: both glides run in that frame, and the rate
+// left for the next frame is phase 2's.
+TEST_F(Climb, RetriggeredDuringTheSecondGlideBothGlidesRun) {
+  w->frame(kDt);
+  Jogador::sobe = true;
+  s.parte2 = true;
+  s.vel = 1.5f;
+  PegaCaixa::raio = true;
+  jump(true);
+  const te::Vec3 from = player.position();
+  w->frame(kDt);
+  EXPECT_TRUE(s.parte1);
+  EXPECT_TRUE(s.parte2);
+  EXPECT_TRUE(Jogador::sobe);
+  EXPECT_EQ(s.vel, 1.5f);
+  const te::Vec3 expected = te::lerp(te::lerp(from, obj1.position(), 1.5f * kDt), obj4.position(), 1.5f * kDt);
+  EXPECT_NEAR(te::distance(player.position(), expected), 0.f, 1e-5f);
+}
+
+// The phase switch and the end seen in one frame: the climb ends in that
+// frame, after the first glide, the second and the last nudge.
+TEST_F(Climb, ThePhaseSwitchAndTheEndInOneFrameEndTheClimb) {
+  obj3.setPosition(te::Vec3(0.45f, 2.0f, 0));  // its probe now crosses the player where obj2's does
+  player.setPosition(te::Vec3(0.05f, 1.0f, 0));  // in reach of both probes, their origins outside him
+  w->frame(kDt);
+  Jogador::sobe = true;
+  s.parte1 = true;
+  s.vel = 1.1f;
+  const te::Vec3 from = player.position();
+  w->frame(kDt);
+  EXPECT_FALSE(Jogador::sobe);
+  EXPECT_FALSE(s.parte1);
+  EXPECT_FALSE(s.parte2);
+  EXPECT_EQ(s.t, 0.f);
+  EXPECT_EQ(s.vel, 1.1f) << "no phase left to set the rate";
+  te::Vec3 expected = te::lerp(from, obj1.position(), 1.1f * kDt);
+  expected = te::lerp(expected, obj4.position(), 1.1f * kDt);
+  expected = te::lerp(expected, obj3.position(), 2 * kDt);
+  EXPECT_NEAR(te::distance(player.position(), expected), 0.f, 1e-5f);
+}
+
 TEST_F(Climb, WhileAnotherSupportClimbsTheseProbesStillWork) {
   player.setPosition(te::Vec3(-3, 0.02f, 0));
   w->frame(kDt);

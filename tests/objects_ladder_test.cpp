@@ -36,7 +36,7 @@ struct Ladder : ::testing::Test {
     posmeio.setPosition(te::Vec3(0, 0.4f, 0));
     posfim.setPosition(te::Vec3(0, 3, 0));
     posretorno.setPosition(te::Vec3(1.5f, 3.2f, 0));
-    posdese.setPosition(te::Vec3(0, 2.9f, 0));
+    posdese.setPosition(te::Vec3(0.3f, 2.9f, 0));  // apart from posmeio in x, so the snaps tell them apart
     olhar.setLocalPosition(te::Vec3(2, 0, 0));
     e.escadacima = true;
     e.jogador = &player;
@@ -132,22 +132,33 @@ TEST_F(Ladder, AtTheTopDownOrUpGetsOnAndSnapsTowardTheDescentMarker) {
   }
 }
 
-TEST_F(Ladder, UpStopsJustShortOfTheTopMarkerWithThePauseFlag) {
+TEST_F(Ladder, UpStopsAtTheTopMarkerWithThePauseFlag) {
   w->frame(kDt);
   Jogador::naescada = true;
   e.normaliza = 1;
   hold(te::Key::W, true);
-  // Exactly 0.1 from posfim still climbs.
-  posfim.setPosition(te::Vec3(0.1f, 2, 0));
-  player.setPosition(te::Vec3(0, 2, 0));
-  w->frame(kDt);
-  EXPECT_NEAR(player.position().y, 2 + 2.2f * kDt, 1e-5f);
-  EXPECT_FALSE(Jogador::para);
-  // Within 0.1: no movement, para set.
-  player.setPosition(te::Vec3(0.01f, 2, 0));
-  w->frame(kDt);
-  EXPECT_EQ(player.position(), te::Vec3(0.01f, 2, 0));
-  EXPECT_TRUE(Jogador::para);
+  posfim.setPosition(te::Vec3(0, 2, 0));
+  struct Case {
+    const char* name;
+    te::Vec3 from;
+    float dt;
+    float y;  // afterwards
+    bool para;
+  } cases[] = {
+      {"exactly 0.1 below still climbs", {0, 1.9f, 0}, kDt, 1.9f + 2.2f * kDt, false},
+      {"within 0.1 stops", {0.01f, 2, 0}, kDt, 2, true},
+      {"beside the line, at the top's height", {0.3f, 2, 0}, kDt, 2, true},
+      {"beside the line, above it", {0.3f, 2.5f, 0}, kDt, 2.5f, true},
+      {"a long frame ends at the top", {0.3f, 1.5f, 0}, 0.3f, 2, false},
+      {"beside the line, below: climbs up to it", {0.3f, 1.99f, 0}, kDt, 2, false},
+  };
+  for (const Case& c : cases) {
+    player.setPosition(c.from);
+    w->frame(c.dt);
+    EXPECT_NEAR(player.position().y, c.y, 1e-5f) << c.name;
+    EXPECT_EQ(player.position().x, c.from.x) << c.name;
+    EXPECT_EQ(Jogador::para, c.para) << c.name;
+  }
   // Up and down together: no movement, para cleared.
   player.setPosition(te::Vec3(0, 1, 0));
   hold(te::Key::S, true);
@@ -156,19 +167,44 @@ TEST_F(Ladder, UpStopsJustShortOfTheTopMarkerWithThePauseFlag) {
   EXPECT_FALSE(Jogador::para);
 }
 
-TEST_F(Ladder, DownHasNoLowerStopAndLeavingTheLadderResetsItsTimer) {
+TEST_F(Ladder, DownStopsAtTheFootsHeightAndLeavingTheLadderResetsItsTimer) {
   w->frame(kDt);
   Jogador::naescada = true;
   e.normaliza = 1;
-  player.setPosition(te::Vec3(5, 0.1f, 0));
+  base.setPosition(te::Vec3(0, 0.12f, 0));
+  player.setPosition(te::Vec3(0.2f, 0.6f, 0));
   TouchScript::bdesce = true;
-  testutil::run(*w, 10, kDt);
-  EXPECT_NEAR(player.position().y, 0.1f - 10 * 2.2f * kDt, 1e-4f);
+  w->frame(kDt);
+  EXPECT_NEAR(player.position().y, 0.6f - 2.2f * kDt, 1e-5f);
+  testutil::run(*w, 30, kDt);
+  EXPECT_EQ(player.position().y, 0.12f);
+  w->frame(0.3f);  // a long frame does not pass it either
+  EXPECT_EQ(player.position().y, 0.12f);
+  player.setPosition(te::Vec3(0.2f, 0.05f, 0));  // already lower: down does not lift him
+  w->frame(kDt);
+  EXPECT_EQ(player.position().y, 0.05f);
   Jogador::para = true;
   Jogador::naescada = false;  // the player's logic on ground contact
   w->frame(kDt);
   EXPECT_EQ(e.normaliza, 0.f);
   EXPECT_FALSE(Jogador::para);
+}
+
+TEST_F(Ladder, OnTheLadderThePlayerRidesNothingElse) {
+  // He walked off an elevator floor onto other ground and is still its child.
+  te::Object& floor = w->create("piso");
+  floor.setPosition(te::Vec3(3, 0, 0));
+  player.setPosition(te::Vec3(0.2f, 0.12f, 0));
+  player.setParent(&floor);
+  w->frame(kDt);
+  ASSERT_EQ(player.parent(), &floor) << "off the ladder a ride is not the ladder's business";
+  hold(te::Key::W, true);
+  w->frame(kDt);
+  ASSERT_TRUE(Jogador::naescada);
+  EXPECT_EQ(player.parent(), nullptr);
+  const te::Vec3 at = player.position();
+  floor.setPosition(te::Vec3(3, -2, 0));  // the floor goes on down without him
+  EXPECT_EQ(player.position(), at);
 }
 
 TEST_F(Ladder, AJumpOrALedgeClimbAtTheTopHidesTheControls) {

@@ -39,7 +39,9 @@ tressidor::Options sceneAndScript(const std::string& scene, const std::string& s
 // (a file in the test data, or script text).
 struct Play : testutil::ScenarioRun {
   Play(const std::string& name, const std::string& scene, const std::string& script, bool scriptIsFile = true)
-      : ScenarioRun("boxes_" + name, sceneAndScript(scene, script, scriptIsFile), scriptIsFile ? "" : script) {}
+      : ScenarioRun("boxes_" + name, sceneAndScript(scene, script, scriptIsFile), scriptIsFile ? "" : script) {
+    session().prefs().setInt("i", 1);  // the title menu was dismissed earlier in the launch
+  }
   te::Object& obj(const std::string& path) {
     te::Object* o = world().find(path);
     if (!o)
@@ -67,7 +69,7 @@ TEST(BoxesPlay, TheWholeGrabFromTheButtonToTheDropAndRegrowth) {
          "0.0 hold D\n0.5 release D\n1.0 hold RightShift\n2.2 hold D\n3.6 release D\n", false);
   te::Object& box = p.obj("BoxArea/Caixa");
   Caixa& c = *box.get<Caixa>();
-  te::Object& button = p.obj("Base/Canvas/BotaoPega");
+  te::Object& button = p.obj("StageUi/objetos/BotaoPega");
   te::Object& carried = p.obj("PlayerArea/Player/boneco/colisorcaixa");
   const float startX = box.position().x;
 
@@ -153,7 +155,7 @@ TEST(BoxesPlay, TheLaunchedBoxIsDrawnInPassedThroughAndBlownOut) {
 TEST(BoxesPlay, LadderBoardedAtTheFootClimbedToTheTopAndLeftOnTheGround) {
   Play p("ladder", "boxes_sandbox_ladder.json", "boxes_ladder.script");
   Escada& e = *p.obj("BoxArea/Escada/escada").get<Escada>();
-  te::Object& controls = p.obj("Base/Canvas/ControlesEscada");  // the sandbox's climb controls
+  te::Object& controls = p.obj("StageUi/objetos/ControlesEscada");  // the sandbox's climb controls
   ASSERT_TRUE(p.runUntil(0.3, [&] { return controls.activeInHierarchy(); }));
   EXPECT_FALSE(Jogador::naescada);
   ASSERT_TRUE(p.runUntil(0.5, [] { return Jogador::naescada; }));

@@ -402,3 +402,37 @@ TEST(PhysicsBodies, NonFiniteWritesFromGameCodeLeaveTheWorldWorking) {
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->object, &good);
 }
+
+// A ball with bounciness 0.8 dropped onto a static floor rises again to about
+// 0.8² of its drop height, whether the fall is slow or so fast that its step
+// is swept first. Also on a thin floor, which a fast fall would pass through
+// (it would then never rise).
+TEST(PhysicsBodies, ABouncyBallKeepsItsBounceFromAnyHeight) {
+  constexpr float kBounce = 0.8f, kRadius = 0.25f;
+  struct Case {
+    float height;  // of the ball's bottom above the floor's top
+    float floorThickness;
+  } cases[] = {{1.5f, 1}, {3, 1}, {5, 1}, {10, 1}, {20, 1}, {5, 0.1f}, {20, 0.1f}};
+  for (const Case& c : cases) {
+    auto w = testutil::makeWorld();
+    staticBox(*w, "Floor", Vec3(0, -c.floorThickness / 2, 0), Vec3(10, c.floorThickness, 10));
+    Object& ball = w->create("Ball");
+    ball.setPosition(Vec3(0, c.height + kRadius, 0));
+    auto& rb = ball.add<RigidBody>();
+    rb.bounciness = kBounce;
+    ball.add<te::SphereCollider>().radius = kRadius;
+    // Down to the floor, then up to the top of the first rebound.
+    bool rising = false;
+    float apex = 0;
+    for (int i = 0; i < 1000; ++i) {
+      steps(*w, 1);
+      const float bottom = ball.position().y - kRadius;
+      const float vy = rb.velocity().y;
+      if (vy > 0) rising = true;
+      if (rising) apex = std::max(apex, bottom);
+      if (rising && vy < 0) break;
+    }
+    EXPECT_NEAR(apex / c.height, kBounce * kBounce, 0.06f) << "from " << c.height << " on a floor "
+                                                             << c.floorThickness << " thick";
+  }
+}

@@ -211,3 +211,76 @@ TEST(PhysicsContacts, ASceneLoadEndsTheContactsOfWhatSurvives) {
   EXPECT_LT(keeper.position().y, 0.f) << "the survivor falls: the old ground is gone";
   EXPECT_EQ(log.edges().size(), 2u);
 }
+
+// Activation as the physics step sees it: switched off and on again between
+// two steps, an object, its body or its collider stayed on. It keeps its
+// contacts (no end, no new start), and the move and force asked of it before:
+// it goes on exactly as a twin that was never switched.
+TEST(PhysicsContacts, OffAndOnAgainBetweenTwoStepsStaysOn) {
+  struct Case {
+    const char* name;
+    void (*off)(Object&);
+    void (*on)(Object&);
+  } cases[] = {
+      {"object", [](Object& o) { o.setActive(false); }, [](Object& o) { o.setActive(true); }},
+      {"body", [](Object& o) { o.get<te::RigidBody>()->setEnabled(false); },
+       [](Object& o) { o.get<te::RigidBody>()->setEnabled(true); }},
+      {"collider", [](Object& o) { o.get<te::BoxCollider>()->setEnabled(false); },
+       [](Object& o) { o.get<te::BoxCollider>()->setEnabled(true); }},
+  };
+  struct Run {
+    std::unique_ptr<te::World> w = testutil::makeWorld();
+    ContactLog* groundLog = nullptr;
+    ContactLog* boxLog = nullptr;
+    Object* box = nullptr;
+    Run() {
+      groundLog = &floor(*w).add<ContactLog>();
+      box = &bodyBox(*w, "Box", Vec3(0, 0.5f, 0));
+      boxLog = &box->add<ContactLog>();
+      box->get<te::RigidBody>()->friction = 0;
+      box->get<te::RigidBody>()->setVelocity(Vec3(1, 0, 0));
+      steps(*w, 5);
+    }
+    void ask() {
+      te::RigidBody& rb = *box->get<te::RigidBody>();
+      rb.movePosition(box->position() + Vec3(0.3f, 0, 0));
+      rb.addForce(Vec3(50, 0, 0));
+    }
+  };
+  for (const Case& c : cases) {
+    for (bool twice : {false, true}) {
+      const std::string name = std::string(c.name) + (twice ? ", twice" : "");
+      Run switched, twin;
+      ASSERT_EQ(switched.boxLog->edges(), std::vector<std::string>{"start Floor"}) << name;
+      for (Run* r : {&switched, &twin}) {
+        r->ask();
+        if (r == &switched) {
+          c.off(*r->box);
+          c.on(*r->box);
+        }
+        if (twice) {  // and again, in a frame with no physics step
+          r->w->frame(0.001f);
+          if (r == &switched) {
+            c.off(*r->box);
+            c.on(*r->box);
+          }
+        }
+        steps(*r->w, 5);
+      }
+      EXPECT_EQ(switched.boxLog->edges(), std::vector<std::string>{"start Floor"}) << name;
+      EXPECT_EQ(switched.groundLog->edges(), std::vector<std::string>{"start Box"}) << name;
+      EXPECT_EQ(switched.boxLog->count("stay Floor"), twin.boxLog->count("stay Floor")) << name;
+      EXPECT_NEAR(glm::distance(switched.box->position(), twin.box->position()), 0.f, 1e-4f) << name;
+      EXPECT_NEAR(glm::distance(switched.box->get<te::RigidBody>()->velocity(), twin.box->get<te::RigidBody>()->velocity()),
+                  0.f, 1e-4f)
+          << name;
+    }
+  }
+  // Off for a step is off: the contact ends, and starts again once it is back.
+  Run r;
+  r.box->setActive(false);
+  steps(*r.w, 1);
+  r.box->setActive(true);
+  steps(*r.w, 2);
+  EXPECT_EQ(r.groundLog->edges(), (std::vector<std::string>{"start Box", "end Box", "start Box"}));
+}

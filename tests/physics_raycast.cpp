@@ -55,6 +55,10 @@ TEST(PhysicsRaycast, SkipsWhatTakesNoPart) {
   const Case cases[] = {
       {"disabled collider", [](Stack& s) { s.top.get<te::BoxCollider>()->setEnabled(false); }, "Mid"},
       {"inactive object", [](Stack& s) { s.top.setActive(false); }, "Mid"},
+      {"switched off after a step, before the next", [](Stack& s) {
+         steps(*s.w, 1);
+         s.top.setActive(false);
+       }, "Mid"},
       {"inactive parent", [](Stack& s) {
          Object& holder = s.w->create("Holder");
          s.top.setParent(&holder);

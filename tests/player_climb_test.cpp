@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/objects/pega_caixa.h"
+#include "game/player/touch_script.h"
 #include "player_fixture.h"
 
 using namespace tressidor;
@@ -87,6 +88,106 @@ TEST(PlayerLadder, JumpingOffEndsTheLadderAndRunsTheJump) {
   p.seconds(3);
   EXPECT_NEAR(p.root->position().y, 0.1f, 0.01f) << "and he comes down to the ground";
   EXPECT_EQ(Jogador::contador, 1);
+}
+
+namespace {
+// The ladder prefab on the ground (top at y 0) at x 0, up to a landing 3 high
+// on its right, and the player at its foot. `ladderFirst` lists the ladder
+// before the player, so its frame update runs first.
+std::string ladderAndPlayer(bool ladderFirst) {
+  const std::string ladder = R"(
+    {"prefab": "Ladder", "name": "Ladder",
+     "set": {".": {"components": [{"type": "EscadaGerente", "jogador": "@Player"}]},
+             "escada": {"components": [{"type": "Escada", "jogador": "@Player", "olhar": "@Player/olhar"}]}}})";
+  const std::string player = R"(
+    {"prefab": "Player", "name": "Player", "position": [0.2, 0.1, 0]})";
+  return R"({"objects": [
+    {"name": "Chao", "tag": "chao", "position": [0, -0.25, 0],
+     "components": [{"type": "BoxCollider", "size": [200, 0.5, 4]}]},
+    {"name": "Patamar", "tag": "chao", "position": [2, 2.75, 0],
+     "components": [{"type": "BoxCollider", "size": [3, 0.5, 4]}]},)" +
+         (ladderFirst ? ladder + "," + player : player + "," + ladder) + "]}";
+}
+
+enum class Board { Foot, Middle, Top };
+struct Hold {
+  bool w = false, s = false, bsobe = false, bdesce = false;
+};
+void apply(PlayerWorld& p, const Hold& h) {
+  p.in.held.clear();
+  if (h.w) p.in.held.insert(Key::W);
+  if (h.s) p.in.held.insert(Key::S);
+  TouchScript::bsobe = h.bsobe;
+  TouchScript::bdesce = h.bdesce;
+}
+}  // namespace
+
+// Whatever is held, in either order of the ladder and the player within a
+// frame, in short or long frames, and even while the player is still the child
+// of a floor he rode (an elevator going down): the ladder keeps him between
+// the ground at its foot and its top.
+TEST(PlayerLadder, NeverTakesThePlayerBelowTheGroundAtItsFootNorAboveItsTop) {
+  REQUIRE_PHYSICS();
+  struct Case {
+    const char* name;
+    Board board;
+    Hold hold;
+    float dt = 1.0f / 60;
+    float carrier = 0;  // vertical speed of the floor he is still a child of
+    bool endsOnTheGround = false;
+  };
+  const Case cases[] = {
+      {"up at the foot", Board::Foot, {.w = true}},
+      {"up and down, keys and touches", Board::Foot, {.w = true, .s = true, .bsobe = true, .bdesce = true}},
+      {"up touch, long frames", Board::Foot, {.bsobe = true}, 0.25f},
+      {"up and down at the foot on a sinking floor", Board::Foot, {.w = true, .s = true}, 1.0f / 60, -1.5f},
+      {"up on a rising floor", Board::Middle, {.bsobe = true}, 1.0f / 60, 1.5f},
+      {"down from the middle", Board::Middle, {.s = true, .bdesce = true}, 1.0f / 60, 0, true},
+      {"down, long frames", Board::Middle, {.s = true}, 0.25f, 0, true},
+      {"down touch and up key, at the foot", Board::Foot, {.w = true, .bdesce = true}},
+      {"up from the top, off the ladder's line", Board::Top, {.w = true}},
+      {"down from the top, keys and touches", Board::Top, {.s = true, .bdesce = true}, 1.0f / 60, 0, true},
+  };
+  for (bool ladderFirst : {true, false}) {
+    for (const Case& c : cases) {
+      const std::string name = std::string(c.name) + (ladderFirst ? " (ladder first)" : " (player first)");
+      te::resetSharedState();
+      PlayerWorld p(ladderAndPlayer(ladderFirst));
+      te::Object* top = p.world->find("Ladder")->findDescendant("escada/posfim");
+      ASSERT_NE(top, nullptr);
+      p.settle();
+      // Get on: up at the foot (and climb a while for the middle), or with the
+      // case's own input at the far end of the top's radius.
+      if (c.board == Board::Top) {
+        p.root->setPosition(te::Vec3(1.6f, 3.1f, 0));
+        p.settle();
+        apply(p, c.hold);
+      } else {
+        apply(p, {.w = true});
+        p.seconds(c.board == Board::Middle ? 0.8f : 0.1f);
+      }
+      for (int i = 0; i < 60 && !Jogador::naescada; ++i) p.frames(1);
+      ASSERT_TRUE(Jogador::naescada) << name;
+      // A floor he is still the child of, as after walking off an elevator.
+      te::Object& floor = p.world->create("piso");
+      p.root->setParent(&floor);
+      apply(p, c.hold);
+      float lowest = p.root->position().y, highest = lowest;
+      for (float t = 0; t < 4; t += c.dt) {
+        floor.setPosition(floor.position() + te::Vec3(0, c.carrier * c.dt, 0));
+        p.world->frame(c.dt);
+        lowest = std::min(lowest, p.root->position().y);
+        highest = std::max(highest, p.root->position().y);
+      }
+      EXPECT_GE(lowest, 0.1f - 0.005f) << name;
+      EXPECT_LE(highest, top->position().y + 1e-4f) << name;
+      if (c.endsOnTheGround) {
+        EXPECT_FALSE(Jogador::naescada) << name;
+        EXPECT_NEAR(p.root->position().y, 0.1f, 0.01f) << name << ": standing at the foot";
+        EXPECT_FALSE(p.body->kinematic()) << name;
+      }
+    }
+  }
 }
 
 TEST(PlayerLedge, ClimbingIsKinematicWithoutGravityThenDynamicAgain) {

@@ -6,7 +6,9 @@
 
 #include "game/mechanisms/andaime.h"
 #include "game/mechanisms/ativar_botao.h"
+#include "game/objects/caixa_grande.h"
 #include "game/objects/cond_move.h"
+#include "game/objects/pega_caixa.h"
 #include "player_fixture.h"
 
 using namespace tressidor;
@@ -65,12 +67,24 @@ TEST(PlayerGround, TagsUnderfoot) {
 
 TEST(PlayerGround, PlatesRopeHeightAndTheVehicle) {
   REQUIRE_PHYSICS();
-  {
-    PlayerWorld p(playertest::groundScene("Placa1"));
-    Andaime::t1 = 3;
+  // Each plate sets its own axis flag and zeroes its own timer, and no other.
+  struct Plate {
+    const char* tag;
+    bool* flag;
+    float* timer;
+  } plates[] = {{"Placa1", &Andaime::posx, &Andaime::t1},
+                {"Placa2", &Andaime::cima, &Andaime::t2},
+                {"Placa3", &Andaime::posz, &Andaime::t3}};
+  for (const Plate& plate : plates) {
+    te::resetSharedState();
+    PlayerWorld p(playertest::groundScene(plate.tag));
+    Andaime::t1 = Andaime::t2 = Andaime::t3 = 3;
     p.frames(2);
-    EXPECT_TRUE(Andaime::posx);
-    EXPECT_EQ(Andaime::t1, 0.f);
+    for (const Plate& other : plates) {
+      const bool mine = other.flag == plate.flag;
+      EXPECT_EQ(*other.flag, mine) << plate.tag << " on " << other.tag << "'s flag";
+      EXPECT_EQ(*other.timer, mine ? 0.f : 3.f) << plate.tag << " on " << other.tag << "'s timer";
+    }
   }
   {
     PlayerWorld p(playertest::groundScene("localcorda", R"(, {"name": "Corda", "position": [3, 1.6, 0]})"));
@@ -151,6 +165,72 @@ TEST(PlayerGround, StealthKeysAndTheStealthSpot) {
     p.in.pressOnce.insert(Key::LeftShift);
     p.frames(1);
     EXPECT_TRUE(Jogador::furtivo);
+  }
+}
+
+// The sneaking steps start with a sneaking walk and stop only when the player
+// stands still: ending stealth in mid-walk leaves them on.
+TEST(PlayerGround, SneakingStepsPlayOnAfterStealthEndsUntilThePlayerStands) {
+  REQUIRE_PHYSICS();
+  PlayerWorld p(playertest::groundScene("pedra"));  // a ground that leaves stealth alone
+  p.settle();
+  p.in.pressOnce.insert(Key::LeftControl);
+  p.in.held.insert(Key::D);
+  p.seconds(0.5f);
+  ASSERT_TRUE(Jogador::furtivo);
+  EXPECT_TRUE(p.sound("spassosfurtivo"));
+  p.in.pressOnce.insert(Key::LeftShift);
+  p.seconds(0.5f);
+  ASSERT_FALSE(Jogador::furtivo);
+  EXPECT_TRUE(p.playing("Correndo"));
+  EXPECT_TRUE(p.sound("spassosfurtivo")) << "still walking";
+  p.in.held.clear();
+  p.frames(3);
+  EXPECT_FALSE(p.sound("spassosfurtivo"));
+}
+
+// The push sound plays while the pushing clip does, and only while the big
+// box may move; the box blocked, it stops even though the clip goes on.
+TEST(PlayerGround, ThePushSoundOnlyWhileTheBigBoxMayMove) {
+  REQUIRE_PHYSICS();
+  struct Case {
+    bool pushing, boxFree, before, after;
+  } cases[] = {
+      {true, true, false, true},
+      {true, true, true, true},
+      {true, false, false, false},
+      {true, false, true, false},
+      {false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    te::resetSharedState();
+    playertest::Direct p;
+    if (c.pushing) p.anim->crossFade("EmpurraCaixa");
+    CaixaGrande::ok = c.boxFree;
+    p.jog->sempurra->setActive(c.before);
+    p.frameUpdate();
+    EXPECT_EQ(p.sound("sempurra"), c.after) << "pushing " << c.pushing << ", free " << c.boxFree << ", on "
+                                            << c.before;
+  }
+}
+
+// In the air a carried box is dropped in a frame where it may be let go, and
+// only then; on the ground it is kept.
+TEST(PlayerJump, ACarriedBoxIsDroppedInTheAirOnlyWhileItMayBeLetGo) {
+  REQUIRE_PHYSICS();
+  struct Case {
+    float height;
+    bool mayLetGo, kept;
+  } cases[] = {{3, true, false}, {3, false, true}, {0.1f, true, true}};
+  for (const Case& c : cases) {
+    te::resetSharedState();
+    playertest::Direct p(dropScene(c.height));
+    Jogador::contador = c.height > 1 ? 0 : 1;
+    PegaCaixa::pega = true;
+    PegaCaixa::ok = c.mayLetGo;
+    p.frameUpdate();
+    EXPECT_EQ(Jogador::contador, c.height > 1 ? 0 : 1) << c.height;
+    EXPECT_EQ(PegaCaixa::pega, c.kept) << "at " << c.height << ", may let go " << c.mayLetGo;
   }
 }
 
@@ -357,10 +437,14 @@ TEST(PlayerWalls, AWallStopsThePlayerUntilTheRayIsClear) {
 TEST(PlayerWalls, LatchesOfTheWallProbes) {
   REQUIRE_PHYSICS();
   // Probes of a bare CondMove between a box on the left and a wall on the right.
-  auto scene = [](const char* leftTag, const char* rightTag) {
-    return std::string(R"({"objects": [
-      {"name": "L", "tag": ")") + leftTag + R"(", "position": [-1, 0, 0], "components": [{"type": "BoxCollider"}]},
-      {"name": "R", "tag": ")" + rightTag + R"(", "position": [1, 0, 0], "components": [{"type": "BoxCollider"}]},
+  // An empty tag leaves that side clear.
+  auto scene = [](const std::string& leftTag, const std::string& rightTag) {
+    auto side = [](const char* name, const std::string& tag, int x) {
+      return tag.empty() ? std::string() : R"({"name": ")" + std::string(name) + R"(", "tag": ")" + tag +
+                                               R"(", "position": [)" + std::to_string(x) +
+                                               R"(, 0, 0], "components": [{"type": "BoxCollider"}]},)";
+    };
+    return R"({"objects": [)" + side("L", leftTag, -1) + side("R", rightTag, 1) + R"(
       {"name": "Probe", "components": [{"type": "CondMove", "direita": "@Probe/d", "esquerda": "@Probe/e"}],
        "children": [{"name": "d"}, {"name": "e"}]}]})";
   };
@@ -375,6 +459,8 @@ TEST(PlayerWalls, LatchesOfTheWallProbes) {
       {"caixamov", "parede", true, true, false, false, true, true},  // a box leaves movement as it was
       {"chao", "chao", false, false, true, false, false, true},      // other tags change nothing
       {"caixamov", "caixamov", false, false, false, false, false, true},
+      {"chao", "", false, false, true, true, false, false},       // clear on the right ends pushing
+      {"caixamov", "", false, false, false, true, false, true},   // ... and a box on the left sets it again
   };
   for (const Case& c : cases) {
     te::resetSharedState();

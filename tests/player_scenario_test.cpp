@@ -250,7 +250,7 @@ TEST(PlayerSandbox, ButtonPressAndRopePullOnTheirSpots) {
 TEST(PlayerSandbox, TouchButtonsDriveTheSameMoves) {
   REQUIRE_PHYSICS();
   Sandbox probe("buttons", "");
-  auto* ts = probe.world().find("PlayerArea")->findDescendant("Controles")->get<TouchScript>();
+  auto* ts = probe.world().find("StageUi/Controles")->get<TouchScript>();
   ASSERT_NE(ts, nullptr);
   probe.seconds(0.1);
   te::Vec2 right = ts->posbotao2, jump = ts->posbotao3;

@@ -151,6 +151,21 @@ TEST(PlayerPrefab, EveryReferenceIsFilled) {
   EXPECT_NE(p.part("pegacaixa"), nullptr);
 }
 
+// Rays and contacts know the player only by his tag, whichever of his
+// colliders they meet: the wider one, the carried box's, or any added later.
+TEST(PlayerPrefab, EveryColliderCarriesThePlayersTag) {
+  playertest::PlayerWorld p;
+  int colliders = 0;
+  for (const auto& o : p.world->objects()) {
+    bool mine = false;
+    for (const te::Object* a = o.get(); a && !mine; a = a->parent()) mine = a == p.root;
+    if (!mine || !o->get<te::Collider>()) continue;
+    ++colliders;
+    EXPECT_EQ(o->tag, "jogador") << o->name;
+  }
+  EXPECT_GE(colliders, 3) << "the capsule, the wider collider and the carried box's";
+}
+
 TEST(PlayerPrefab, StartUpResetsTheFieldsItOwns) {
   Jogador::tnochao = 3;
   Jogador::animaqueda = Jogador::tropica = Jogador::sobe = Jogador::naescada = Jogador::apertabotao = true;

@@ -3,6 +3,7 @@
 
 #include <tuple>
 
+#include "game/objects/pega_caixa.h"
 #include "game/pursuers/ia_cachorro.h"
 #include "game/pursuers/ia_humano.h"
 #include "pursuers_fixture.h"
@@ -91,6 +92,51 @@ TEST(PursuersPrefabs, StopMarkerIsATriggerTaggedPara) {
 
 // A fresh component holds the designers' defaults; every field is read from
 // scene data under its own name into its own member.
+// The dog's bite ray looks for the player by tag, and the first thing of his
+// it meets may be one of his extra colliders: the wider one during a stumble
+// (wider than his capsule) or the carried box's in front of his chest. The dog
+// stands so that its ray ends short of the capsule and reaches those alone.
+TEST(PursuersPrefabs, TheDogBitesThePlayerThroughHisExtraColliders) {
+  struct Case {
+    const char* name;
+    float dogHeight;  // of the dog's feet; its rays start 0.35 higher
+    bool stumbling, carrying;
+    bool bites;
+  } cases[] = {
+      {"capsule out of reach", 0.2f, false, false, false},
+      {"stumbling: the wider collider", 0.2f, true, false, true},
+      {"carrying: the carried box's collider", 0.5f, false, true, true},
+  };
+  for (const Case& c : cases) {
+    te::resetSharedState();
+    auto w = testutil::makeWorld();
+    testutil::loadText(*w, scene(R"(
+      {"name": "Chao", "tag": "chao", "position": [0, -0.25, 0], "components": [{"type": "BoxCollider", "size": [40, 0.5, 4]}]},
+      {"prefab": "Player", "name": "Player", "position": [0, 0.1, 0]},
+      {"prefab": "Dog", "name": "Dog", "position": [1.65, )" + num(c.dogHeight) + R"(, 0],
+       "set": {"corpo": {"components": [{"type": "IaCachorro", "jogador": "@Player"}]},
+               "ativa": {"position": [30, 0, 0]}}})"));
+    ASSERT_TRUE(raysWork(*w));
+    te::Object* player = w->find("Player");
+    IaCachorro* dog = w->find("Dog/corpo")->get<IaCachorro>();
+    auto* clips = player->findDescendant("boneco")->get<te::ClipAnimation>();
+    te::Object* wide = player->findDescendant("colisorgordo");
+    te::Object* carried = player->findDescendant("boneco/colisorcaixa");
+    bool wideOn = false, carriedOn = false;
+    w->frame(kStep);
+    for (int i = 0; i < 30 && !dog->ataque; ++i) {
+      if (c.stumbling) clips->crossFade("Tropeco");  // the wider collider is on while it plays
+      tressidor::PegaCaixa::pega = c.carrying;       // the box's collider is on from 0.4 s
+      w->frame(kStep);
+      wideOn = wideOn || te::isActive(wide);
+      carriedOn = carriedOn || te::isActive(carried);
+    }
+    EXPECT_EQ(wideOn, c.stumbling) << c.name;
+    EXPECT_EQ(carriedOn, c.carrying) << c.name;
+    EXPECT_EQ(dog->ataque, c.bites) << c.name;
+  }
+}
+
 TEST(PursuersPrefabs, FieldsDefaultsAndNames) {
   auto w = testutil::makeWorld();
   testutil::loadText(*w, scene(R"({"name": "Fresh", "components": [{"type": "IaCachorro"}, {"type": "IaHumano"}]},

@@ -17,6 +17,7 @@
 #include "engine/animation/animation.h"
 #include "engine/physics/physics.h"
 #include "game/player/jogador.h"
+#include "game/progress/salvar.h"
 #include "game/pursuers/ia_cachorro.h"
 #include "game/pursuers/ia_humano.h"
 
@@ -189,6 +190,7 @@ TEST(PursuersScenario, BiteScriptTraceShowsTheDeathAndTheRestart) {
     REQUIRE_PLAYABLE(sb);
   }
   auto session = std::make_unique<Session>(o);
+  testutil::sandboxAsStageOne(*session);
   std::string error;
   int status = 0;
   ASSERT_TRUE(session->start(error, status)) << error;
@@ -267,12 +269,13 @@ TEST(PursuersScenario, HumanSeizesAndPullsTheDeadPlayer) { humanCatches(true); }
 
 namespace {
 
-// The whole lane walked from the start of stage "1" (the sandbox stands in
-// for it) until the dog wakes, takes the player, and the stage restarts.
+// The whole sandbox lane walked from its start (the sandbox standing in for
+// stage "1") until the dog wakes, takes the player, and the stage restarts at
+// the last checkpoint passed on the way, the one before the pursuers.
 TEST(PursuersScenario, AWalkFromTheStartEndsAtTheDogAndTheStageRestarts) {
   std::ifstream in(std::string(TRESSIDOR_TEST_DATA) + "/sandbox_walk_to_dog.script");
   std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  testutil::ScenarioRun run("pursuers_walk", script, "1");
+  testutil::ScenarioRun run("pursuers_walk", script, "Sandbox");
   ASSERT_TRUE(run.started());
   te::Object* dog = run.world().find("PursuerArea/Dog/corpo");
   ASSERT_NE(dog, nullptr);
@@ -287,7 +290,8 @@ TEST(PursuersScenario, AWalkFromTheStartEndsAtTheDogAndTheStageRestarts) {
   EXPECT_EQ(run.world().scenes().currentName(), "1");
   run.frame();
   EXPECT_TRUE(Jogador::vivo);
-  EXPECT_NEAR(run.player()->position().x, 0, 0.5);
+  EXPECT_EQ(Salvar::isave, 3);
+  EXPECT_NEAR(run.player()->position().x, run.world().find("Checkpoints/save3")->position().x, 0.5);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/render/gl_window.h"
 #include "engine/render/parts.h"
 #include "engine/render/text.h"
+#include "engine/platform/preferences.h"
 #include "engine/ui/ui.h"
 
 namespace {
@@ -58,6 +59,9 @@ class SandboxRender : public ::testing::Test {
       GTEST_SKIP() << "no GL context: " << error;
     }
     data_ = fs::temp_directory_path() / ("tressidor-render-" + std::to_string(getpid()));
+    // The sandbox as it is played: the title menu was dismissed earlier in the launch.
+    fs::create_directories(data_);
+    te::FilePreferences(te::preferencesFolder(data_.string()) + "/preferences").setInt("i", 1);
     tressidor::Options o;
     o.headless = true;
     o.scene = "Sandbox";
@@ -70,6 +74,11 @@ class SandboxRender : public ::testing::Test {
     renderer_ = &session_->world().addSystem(std::make_unique<te::GlRenderer>());
     ASSERT_TRUE(renderer_->init(error)) << error;
     renderer_->setViewport(kW, kH);
+    // Past the title menu, with the quality the test sets itself: the
+    // settings component would apply the stored level every frame.
+    session_->prefs().setInt("i", 1);
+    if (te::Object* menus = world().find("StageUi/PauseMenu"))
+      if (te::Component* c = menus->getByTypeName("Ajustes")) c->setEnabled(false);
   }
   void TearDown() override {
     session_.reset();
@@ -141,15 +150,18 @@ TEST_F(SandboxRender, ButtonsLandOnTheirImages) {
   // the grab probe is switched off so that the grab button stays shown.
   if (te::Object* probe = world().find("PlayerArea/Player/pegacaixa"))
     if (te::Component* c = probe->getByTypeName("PegaCaixa")) c->setEnabled(false);
-  world().find("Base/Canvas/BotaoPega")->setActive(true);
-  world().find("Base/Canvas/ControlesEscada")->setActive(true);
-  Image with = frame();
-  world().find("Base/Canvas")->setActive(false);
+  world().find("StageUi/objetos/BotaoPega")->setActive(true);
+  world().find("StageUi/objetos/ControlesEscada")->setActive(true);
+  // The controls are switched by hand here, not by the pause menu; the title
+  // menu slides away in its first 0.2 s.
+  world().find("StageUi/PauseMenu")->getByTypeName("Pausa")->setEnabled(false);
+  Image with = frame(20);
+  world().find("StageUi/objetos")->setActive(false);
   Image without = frame();
   const char* names[] = {"BotaoEsquerda", "BotaoDireita", "BotaoPulo", "ControlesEscada/BotaoSobe",
                          "ControlesEscada/BotaoDesce", "BotaoPega", "BotaoPausa"};
   for (const char* name : names) {
-    te::Object* o = world().find(std::string("Base/Canvas/") + name);
+    te::Object* o = world().find(std::string("StageUi/objetos/") + name);
     ASSERT_NE(o, nullptr) << name;
     const te::Image* img = o->get<te::Image>();
     ASSERT_NE(img, nullptr) << name;

@@ -16,6 +16,12 @@
 
 namespace testutil {
 
+// Serves the sandbox as stage "1", so that a death restart on the sandbox
+// (which loads "1") comes back to the sandbox.
+inline void sandboxAsStageOne(tressidor::Session& s) {
+  s.addScene("1", te::assetRoot() + "/scenes/Sandbox.json");
+}
+
 class ScenarioRun {
  public:
   // `name` keeps the temporary folder (preferences, script) apart from other tests.
@@ -32,6 +38,8 @@ class ScenarioRun {
     o.headless = true;
     o.dataDir = (dir_ / "data").string();
     session_ = std::make_unique<tressidor::Session>(o);
+    // A run on the sandbox restarts in it: it stands in for stage "1".
+    if (o.scene == "Sandbox") sandboxAsStageOne(*session_);
     std::string error;
     int status = 0;
     started_ = session_->start(error, status);

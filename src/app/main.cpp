@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
   tressidor::Options options;
   std::string error;
   if (!tressidor::parseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "tressidor: %s\n%s", error.c_str(), tressidor::usageText().c_str());
+    std::fputs(tressidor::optionErrorText(error).c_str(), stderr);
     return 2;
   }
   if (options.help) {

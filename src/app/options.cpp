@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "engine/core/numbers.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +17,7 @@ std::string usageText() {
   --scene NAME           start in scene NAME instead of the intro
   --scene-file PATH      start in the scene file PATH
   --script FILE          play timed input from FILE
+  --record FILE          write what you do (keys, touches, clicks) to FILE as a script
   --trace FILE           write the game state as JSON lines to FILE
   --trace-every N        trace every N frames (default 1)
   --watch NAME[,NAME...] add these objects' positions and active flags to the trace
@@ -22,6 +25,9 @@ std::string usageText() {
   --lang en|pt|other     text language instead of the system language
   --quality low|beautiful  start at the settings menu's graphics quality (the menu, if any, takes over)
   --screenshot FILE      write a PNG of the last frame
+  --ads finished|skipped|failed
+                         every advertisement ends so at once (default: the
+                         studio's own card, skippable after 3 s)
   --windowed             never go full screen
   --size WxH             window or offscreen size (default 1280x720)
   --dt S                 fixed frame time (headless default 1/60; windowed: the real clock unless given)
@@ -29,16 +35,19 @@ std::string usageText() {
 )";
 }
 
-namespace {
-bool toDouble(const std::string& s, double& v) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  v = std::strtod(s.c_str(), &end);
-  return errno == 0 && *end == '\0' && std::isfinite(v);
+std::string optionErrorText(const std::string& error) {
+  return "tressidor: " + error + "\ntry 'tressidor --help' for the options\n";
 }
+
+namespace {
+constexpr double kMinFrameTime = 0.0001;
+// Plain decimals only: "0x10" or "inf" are not numbers here.
+bool toDouble(const std::string& s, double& v) { return te::parseDecimal(s, v); }
 bool toInt(const std::string& s, int64_t& v) {
-  if (s.empty()) return false;
+  size_t digits = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+  if (digits == s.size()) return false;
+  for (size_t i = digits; i < s.size(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
   char* end = nullptr;
   errno = 0;
   long long x = std::strtoll(s.c_str(), &end, 10);
@@ -107,6 +116,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (a == "--script") {
       if (!next(v)) return false;
       o.script = v;
+    } else if (a == "--record") {
+      if (!next(v)) return false;
+      if (v.empty()) return error = "--record needs a file", false;
+      o.record = v;
     } else if (a == "--trace") {
       if (!next(v)) return false;
       o.trace = v;
@@ -130,6 +143,11 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       te::Language l;
       if (!te::languageFromCode(v, l)) return error = "--lang is en, pt or other", false;
       o.lang = l;
+    } else if (a == "--ads") {
+      if (!next(v)) return false;
+      te::AdResult r;
+      if (!te::adResultFromName(v, r)) return error = "--ads is finished, skipped or failed", false;
+      o.ads = r;
     } else if (a == "--quality") {
       if (!next(v)) return false;
       // The settings menu's two rows: pixel lights, anisotropic filtering, antialiasing, blend weights.
@@ -142,7 +160,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.screenshot = v;
     } else if (a == "--dt") {
       if (!next(v)) return false;
-      if (!toDouble(v, o.dt) || o.dt <= 0 || o.dt > 1) return error = "--dt needs seconds in (0, 1]", false;
+      // A frame shorter than 0.1 ms would leave a run's clock standing still
+      // (below about 1e-45 a 32-bit float frame time is 0 itself).
+      if (!toDouble(v, o.dt) || o.dt < kMinFrameTime || o.dt > 1)
+        return error = "--dt needs seconds from 0.0001 to 1", false;
       o.dtGiven = true;
     } else if (a == "--size") {
       if (!next(v)) return false;
@@ -160,6 +181,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
   }
   if (o.headless && !o.screenshot.empty()) {
     error = "--screenshot draws a frame, which --headless does not; use SDL_VIDEODRIVER=offscreen instead";
+    return false;
+  }
+  if (!o.record.empty() && o.record == o.script) {
+    error = "--record would overwrite the --script it plays";
     return false;
   }
   if (!o.scene.empty() && !o.sceneFile.empty()) {

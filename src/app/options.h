@@ -16,11 +16,13 @@ struct Options {
   std::string scene;         // start scene by name
   std::string sceneFile;     // or by file
   std::string script;        // timed input
+  std::string record;        // write the input of the run as a script
   std::string trace;         // JSON lines of the game state
   int traceEvery = 1;
   std::vector<std::string> watch;
   std::string dataDir;
   std::optional<te::Language> lang;
+  std::optional<te::AdResult> ads;  // every advertisement ends so, at once
   std::optional<te::QualitySettings> quality;  // --quality: the settings menu's rows
   std::string screenshot;
   bool windowed = false;
@@ -33,5 +35,7 @@ struct Options {
 // Parses the command line. False with a message for an unknown option or a bad value.
 bool parseOptions(int argc, char** argv, Options& out, std::string& error);
 std::string usageText();
+// What a bad command line prints: the error, then one line pointing to --help.
+std::string optionErrorText(const std::string& error);
 
 }  // namespace tressidor

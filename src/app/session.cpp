@@ -7,9 +7,12 @@
 #include "engine/animation/animation_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/ad_card.h"
 #include "engine/render/parts.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
+#include "engine/audio/audio.h"
+#include "engine/animation/animation.h"
 #include "engine/ui/ui.h"
 #include "game/game.h"
 
@@ -18,22 +21,13 @@ namespace tressidor {
 Session::Session(Options options) : options_(std::move(options)) {}
 
 Session::~Session() {
+  recorder_.reset();  // writes its closing line
+  if (record_) std::fclose(record_);
   world_.reset();
   if (trace_) std::fclose(trace_);
 }
 
 std::string Session::defaultStartScene() { return "Intro"; }
-
-void Session::registerStandIns(te::SceneManager& scenes) {
-  // Until a stage has its own file, the sandbox plays it.
-  std::string folder = te::assetRoot() + "/scenes";
-  std::error_code ec;
-  for (const char* stage : {"1"}) {
-    if (!std::filesystem::exists(folder + "/" + stage + ".json", ec) &&
-        std::filesystem::exists(folder + "/Sandbox.json", ec))
-      scenes.registerFile(stage, folder + "/Sandbox.json");
-  }
-}
 
 static te::Object* findForWatch(te::World& w, const std::string& name) {
   if (te::Object* o = w.find(name)) return o;
@@ -58,33 +52,46 @@ bool Session::start(std::string& error, int& exitStatus) {
   if (audio == te::AudioBackend::Device && !sound.deviceOpen())
     std::fprintf(stderr, "tressidor: no audio device (%s); playing without sound\n", sound.deviceError().c_str());
 
-  // Preferences on disk; a folder that cannot be made leaves them in memory.
+  // Preferences on disk; a folder that cannot be written leaves them in memory, said once.
   std::string folder = te::preferencesFolder(options_.dataDir);
-  if (te::ensureFolder(folder)) prefs_ = std::make_unique<te::FilePreferences>(folder + "/preferences");
-  else prefs_ = std::make_unique<te::MemoryPreferences>();
+  prefs_ = std::make_unique<te::FilePreferences>(
+      folder + "/preferences", [](const std::string& line) { std::fprintf(stderr, "tressidor: %s\n", line.c_str()); });
   w.setPreferences(prefs_.get());
 
   platform_.language = options_.lang ? *options_.lang : te::systemLanguage();
   if (options_.quality) w.app().quality = *options_.quality;
   platform_.recordUrlsOnly = options_.headless;
+  if (options_.ads) ads_ = std::make_unique<te::FixedOutcomeAds>(*options_.ads);
+  else ads_ = std::make_unique<te::LocalCardAds>(w, platform_.language);
+  platform_.setAds(ads_.get());
   w.setPlatform(&platform_);
 
   w.input().screenWidth = float(options_.width);
   w.input().screenHeight = float(options_.height);
 
+  if (!options_.record.empty()) {
+    record_ = std::fopen(options_.record.c_str(), "w");
+    if (!record_) {
+      error = options_.record + ": cannot write the recording";
+      exitStatus = 2;
+      return false;
+    }
+  }
+
   if (!options_.script.empty()) {
-    std::string text;
-    if (!te::readTextFile(options_.script, text)) {
-      error = options_.script + ":0: cannot read the script";
+    std::string text, why;
+    if (!te::readTextFile(options_.script, text, &why)) {
+      error = options_.script + ":0: cannot read the script: " + why;
       exitStatus = 2;
       return false;
     }
     std::vector<te::ScriptEvent> events;
-    if (!te::parseScript(text, options_.script, events, error)) {
+    te::ScriptSections sections;
+    if (!te::parseScript(text, options_.script, events, sections, error)) {
       exitStatus = 2;
       return false;
     }
-    script_ = std::make_unique<te::ScriptedInput>(std::move(events));
+    script_ = std::make_unique<te::ScriptedInput>(std::move(events), std::move(sections));
     script_->screenWidth = float(options_.width);
     script_->screenHeight = float(options_.height);
     script_->onCall = [this](const te::ScriptCall& c) {
@@ -95,12 +102,12 @@ bool Session::start(std::string& error, int& exitStatus) {
       else if (world_->registry().invoke(*comp, c.handler, c.argument, &why)) return;
       std::fprintf(stderr, "%s:%d: call: %s\n", options_.script.c_str(), c.line, why.c_str());
     };
-    if (options_.headless) w.setInputBackend(script_.get());
+    if (options_.headless) useInput(script_.get());
   }
 
   te::SceneManager& scenes = w.scenes();
   scenes.setSceneFolder(te::assetRoot() + "/scenes");
-  registerStandIns(scenes);
+  for (const auto& [name, path] : extraScenes_) scenes.registerFile(name, path);
 
   te::SceneSource first;
   if (!options_.sceneFile.empty()) {
@@ -110,19 +117,17 @@ bool Session::start(std::string& error, int& exitStatus) {
   } else {
     std::string name = options_.scene.empty() ? defaultStartScene() : options_.scene;
     if (!scenes.resolve(name, first)) {
-      if (options_.scene.empty() && scenes.resolve("1", first)) {
-        // No intro yet: start in the first stage.
-      } else {
-        error = "no scene named '" + name + "'";
-        exitStatus = 1;
-        return false;
-      }
+      error = "no scene named '" + name + "'";
+      exitStatus = 1;
+      return false;
     }
   }
   if (!w.loadSceneNow(first, error)) {
     exitStatus = 1;
     return false;
   }
+  loadsSeen_ = w.scenes().loadsPerformed();
+  if (script_) script_->sceneStarted(w.scenes().currentName());
 
   if (!options_.trace.empty()) {
     trace_ = std::fopen(options_.trace.c_str(), "w");
@@ -136,6 +141,18 @@ bool Session::start(std::string& error, int& exitStatus) {
   return true;
 }
 
+void Session::useInput(te::InputBackend* b) {
+  if (!record_ || !b) {
+    world_->setInputBackend(b);
+    return;
+  }
+  std::string replay = "tressidor --headless --script FILE";
+  if (!options_.scene.empty()) replay += " --scene " + options_.scene;
+  if (!options_.sceneFile.empty()) replay += " --scene-file " + options_.sceneFile;
+  recorder_ = std::make_unique<te::InputRecorder>(*b, record_, "recorded input; replay with\n  " + replay);
+  world_->setInputBackend(recorder_.get());
+}
+
 static std::string num(double v) {
   if (!std::isfinite(v)) return "null";
   char buf[40];
@@ -145,13 +162,58 @@ static std::string num(double v) {
 
 static std::string vec(te::Vec3 p) { return "[" + num(p.x) + "," + num(p.y) + "," + num(p.z) + "]"; }
 
+// Advertisement requests, their outcomes and opened addresses since the
+// last trace line.
+std::string Session::traceEvents() {
+  std::string s;
+  const auto& requests = platform_.ads().requests();
+  std::string asked, ended;
+  for (; adRequestsTraced_ < requests.size(); ++adRequestsTraced_)
+    asked += (asked.empty() ? "" : ",") + te::jsonQuote(requests[adRequestsTraced_].placement);
+  adOutcomeTraced_.resize(requests.size(), false);
+  for (size_t i = 0; i < requests.size(); ++i) {
+    if (adOutcomeTraced_[i] || !requests[i].outcome) continue;
+    adOutcomeTraced_[i] = true;
+    ended += std::string(ended.empty() ? "" : ",") + "{\"placement\":" + te::jsonQuote(requests[i].placement) +
+             ",\"outcome\":\"" + te::adResultName(*requests[i].outcome) + "\"}";
+  }
+  if (!asked.empty()) s += ",\"adRequests\":[" + asked + "]";
+  if (!ended.empty()) s += ",\"adOutcomes\":[" + ended + "]";
+  std::string urls;
+  if (urlsTraced_ > platform_.openedUrls.size()) urlsTraced_ = 0;  // the list was emptied
+  for (; urlsTraced_ < platform_.openedUrls.size(); ++urlsTraced_)
+    urls += (urls.empty() ? "" : ",") + te::jsonQuote(platform_.openedUrls[urlsTraced_]);
+  if (!urls.empty()) s += ",\"opened\":[" + urls + "]";
+  return s;
+}
+
+// A watched object: where it is, whether it shows, and what its parts do.
+std::string Session::watchLine(te::Object& o) {
+  std::string s = "{\"position\":" + vec(o.position()) + ",\"active\":" + (o.activeInHierarchy() ? "true" : "false");
+  if (auto* light = o.get<te::Light>()) s += ",\"light\":" + num(light->intensity);
+  if (auto* label = o.get<te::TextLabel>()) s += ",\"text\":" + te::jsonQuote(label->text);
+  if (auto* anim = o.get<te::Animator>()) s += std::string(",\"animator\":") + (anim->enabled() ? "true" : "false");
+  if (auto* sound = o.get<te::Sound>()) s += std::string(",\"sound\":") + (sound->playing() ? "true" : "false");
+  return s + "}";
+}
+
 std::string Session::traceLine() {
   te::World& w = *world_;
   std::string s = "{\"frame\":" + std::to_string(w.time().frame - 1) + ",\"time\":" + num(w.time().unscaledSinceStart) +
                   ",\"scene\":" + te::jsonQuote(w.scenes().currentName());
   std::string shared = te::SharedState::global().jsonMembers();
   if (!shared.empty()) s += "," + shared;
-  if (te::Object* p = w.findWithTag("jogador")) s += ",\"player\":" + vec(p->position());
+  if (te::Object* p = w.findWithTag("jogador")) {
+    // Every collider of the player carries his tag: trace the outermost.
+    for (te::Object* a = p->parent(); a; a = a->parent())
+      if (a->tag == "jogador") p = a;
+    s += ",\"player\":" + vec(p->position());
+  }
+  const te::Application& app = w.app();
+  s += ",\"gameTime\":" + num(w.time().sinceStart) + ",\"timeScale\":" + num(w.time().timeScale) + ",\"volume\":" + num(app.listenerVolume) +
+       ",\"quality\":" + std::to_string(app.quality.level);
+  if (const te::RenderSettings* look = te::renderSettingsOf(w)) s += ",\"fogDensity\":" + num(look->fogDensity);
+  s += traceEvents();
   if (!options_.watch.empty()) {
     s += ",\"watch\":{";
     bool firstW = true;
@@ -159,10 +221,8 @@ std::string Session::traceLine() {
       if (!firstW) s += ",";
       firstW = false;
       s += te::jsonQuote(name) + ":";
-      if (te::Object* o = findForWatch(w, name))
-        s += "{\"position\":" + vec(o->position()) + ",\"active\":" + (o->activeInHierarchy() ? "true" : "false") + "}";
-      else
-        s += "null";
+      if (te::Object* o = findForWatch(w, name)) s += watchLine(*o);
+      else s += "null";
     }
     s += "}";
   }
@@ -172,6 +232,11 @@ std::string Session::traceLine() {
 
 void Session::step(float dt) {
   world_->frame(dt);
+  // A scene loaded at the end of the frame: the script's sections follow it.
+  if (int loads = world_->scenes().loadsPerformed(); loads != loadsSeen_) {
+    loadsSeen_ = loads;
+    if (script_) script_->sceneStarted(world_->scenes().currentName());
+  }
   ++framesRun_;
   secondsRun_ += dt;
   // The trace line is built only when a trace is written.

@@ -2,10 +2,13 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/options.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
+#include "engine/input/input_recorder.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/preferences.h"
@@ -40,6 +43,8 @@ class Session {
   te::Preferences& prefs() { return *prefs_; }
   const Options& options() const { return options_; }
   te::ScriptedInput* script() { return script_.get(); }
+  // Makes `b` the world's input; with --record, through the recorder.
+  void useInput(te::InputBackend* b);
   // The trace line of the frame just run (what --trace writes).
   std::string traceLine();
   int64_t framesRun() const { return framesRun_; }
@@ -47,8 +52,9 @@ class Session {
 
   // The scene a run starts in when no --scene is given.
   static std::string defaultStartScene();
-  // Registers the scenes that stand in for others (the sandbox as stage 1).
-  static void registerStandIns(te::SceneManager& scenes);
+  // Serves scene `name` from the file `path` (before start): a test bench
+  // standing in for a stage, for example.
+  void addScene(const std::string& name, const std::string& path) { extraScenes_.push_back({name, path}); }
 
  private:
   Options options_;
@@ -56,9 +62,20 @@ class Session {
   std::unique_ptr<te::World> world_;
   std::unique_ptr<te::Preferences> prefs_;
   te::Platform platform_;
+  std::unique_ptr<te::AdsService> ads_;
   std::unique_ptr<te::ScriptedInput> script_;
+  std::vector<std::pair<std::string, std::string>> extraScenes_;
   std::FILE* trace_ = nullptr;
+  // What the trace has already reported of the run's events.
+  size_t adRequestsTraced_ = 0;
+  std::vector<bool> adOutcomeTraced_;
+  size_t urlsTraced_ = 0;
+  std::string traceEvents();
+  std::string watchLine(te::Object& o);
+  std::FILE* record_ = nullptr;
+  std::unique_ptr<te::InputRecorder> recorder_;
   int64_t framesRun_ = 0;
+  int loadsSeen_ = 0;  // scene loads already told to the script
   double secondsRun_ = 0;
 };
 

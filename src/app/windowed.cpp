@@ -66,9 +66,11 @@ int runWindowed(const Options& options) {
   // The session has added the audio system with a real device (windowed runs).
 
   te::SdlInput input;
+  input.openControllers();
   te::ScriptedInput* script = session.script();
-  world.setInputBackend(script ? static_cast<te::InputBackend*>(script) : &input);
+  session.useInput(script ? static_cast<te::InputBackend*>(script) : &input);
 
+  const bool canFullScreen = !options.windowed && window.driver() != "offscreen";
   bool vsync = false;
   int lastTarget = -2;
   using Clock = std::chrono::steady_clock;
@@ -84,7 +86,9 @@ int runWindowed(const Options& options) {
     }
     if (input.quitRequested()) break;
 
-    window.setFullScreen(world.app().fullScreen && !options.windowed);
+    // The game asks for the full screen; --windowed, or a display that is no
+    // screen at all (the offscreen driver), keeps the window's own size.
+    window.setFullScreen(world.app().fullScreen && canFullScreen);
     int dw, dh, ww, wh;
     window.drawableSize(dw, dh);
     window.windowSize(ww, wh);

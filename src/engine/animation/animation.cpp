@@ -509,6 +509,7 @@ struct Animator::Impl {
   bool resolved = false;
   float t = 0;
   bool finished = false;
+  bool seenLive = false;  // live at the animation step before
 };
 
 Animator::Animator() : impl_(std::make_unique<Impl>()) {}
@@ -591,10 +592,14 @@ void Animator::onLoaded() {
   resolve(e);
 }
 
-void Animator::onEnable() {
-  impl_->t = 0;
-  impl_->finished = false;
-  for (auto& b : impl_->bound) b.lastActive = -1;
+void Animator::step(bool live, float dt) {
+  if (live && !impl_->seenLive) {  // on since the last step: from the start
+    impl_->t = 0;
+    impl_->finished = false;
+    for (auto& b : impl_->bound) b.lastActive = -1;
+  }
+  impl_->seenLive = live;
+  if (live) advance(dt);
 }
 
 float Animator::duration() const {

@@ -160,7 +160,10 @@ class Animator : public Component {
   bool resolve(std::string& error);
 
   void onLoaded() override;
-  void onEnable() override;
+  // The animation step's look at the animator: live now, and whether it was
+  // at the step before. Switched on since then, it starts over; switched off
+  // and on again in between, it runs on. Then it advances when live.
+  void step(bool live, float dt);
   void advance(float dt);
   float playTime() const;
   float duration() const;

@@ -14,7 +14,7 @@ void AnimationSystem::afterUpdate(World& w) {
     if (clips[i]->live() && clips[i]->started()) static_cast<ClipAnimation*>(clips[i])->advance(dt);
   const auto& animators = w.ofType<Animator>();
   for (size_t i = 0, n = animators.size(); i < n; ++i)
-    if (animators[i]->live() && animators[i]->started()) static_cast<Animator*>(animators[i])->advance(dt);
+    static_cast<Animator*>(animators[i])->step(animators[i]->live() && animators[i]->started(), dt);
   for (Component* c : w.ofType<JointFollower>())
     if (c->live() && c->started()) followers_.push_back(static_cast<JointFollower*>(c));
   for (JointFollower* f : followers_) f->follow();

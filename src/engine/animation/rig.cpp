@@ -162,15 +162,14 @@ bool jointFields(const JsonValue& e, RigJoint& j, const std::string& file, std::
       if (!readVec3(v, d)) return error = where + "\"rest\" must be [x, y, z] in degrees", false;
       j.rest = eulerDegrees(d);
     } else if (k == "radius") {
-      if (!v.isNumber() || v.number < 0) return error = where + "\"radius\" must be a number not below 0", false;
-      j.radius = float(v.number);
+      if (!readFloat(v, j.radius) || j.radius < 0 || j.radius > 1000)
+        return error = where + "\"radius\" must be a number from 0 to 1000", false;
     } else if (k == "width") {
-      if (!v.isNumber() || v.number < 0) return error = where + "\"width\" must be a number not below 0", false;
-      j.width = float(v.number);
+      if (!readFloat(v, j.width) || j.width < 0 || j.width > 1000)
+        return error = where + "\"width\" must be a number from 0 to 1000", false;
     } else if (k == "taper") {
-      if (!v.isNumber() || v.number < 0.1 || v.number > 4)
+      if (!readFloat(v, j.taper) || j.taper < 0.1f || j.taper > 4)
         return error = where + "\"taper\" must be a number from 0.1 to 4", false;
-      j.taper = float(v.number);
     } else if (k == "shape") {
       if (!v.isString()) return error = where + "\"shape\" must be a string", false;
       if (v.string == "capsule") j.shape = BoneShape::Capsule;
@@ -191,6 +190,7 @@ bool jointFields(const JsonValue& e, RigJoint& j, const std::string& file, std::
 
 bool parseRig(const JsonValue& doc, const std::string& name, const std::string& file, Rig& out, std::string& error,
               const Rig* base) {
+  OneLineError oneLineError{error};  // joint and key names come from the file
   Rig rig;
   rig.name = name;
   rig.file = file;
@@ -358,6 +358,7 @@ bool parseClip(const std::string& name, const JsonValue& c, const std::string& f
 
 bool parseClipLibrary(const JsonValue& doc, const std::string& name, const std::string& file, const Rig& rig,
                       ClipLibrary& out, std::string& error) {
+  OneLineError oneLineError{error};  // clip, joint and key names come from the file
   ClipLibrary lib;
   lib.name = name;
   lib.file = file;

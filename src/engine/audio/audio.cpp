@@ -8,12 +8,12 @@ namespace te {
 void Sound::onEnable() {
   playing_ = true;
   playhead = 0;
-  if (AudioSystem* a = world().system<AudioSystem>()) a->soundStarted(*this);
+  if (AudioSystem* a = world().system<AudioSystem>()) a->soundSwitched(*this);
 }
 
 void Sound::onDisable() {
   playing_ = false;
-  if (AudioSystem* a = world().system<AudioSystem>()) a->soundStopped(*this);
+  if (AudioSystem* a = world().system<AudioSystem>()) a->soundSwitched(*this);
 }
 
 void Sound::onLoaded() {

@@ -14,7 +14,9 @@ class Sound : public Component {
   bool loop = true;
   float volume = 1.0f;
   // Activation starts the sound from the beginning; deactivation stops it.
-  // A one-shot clip (loop false) plays once per activation.
+  // A one-shot clip (loop false) plays once per activation. The audio
+  // hand-over at the end of the frame decides: a sound switched off and on
+  // again since the last one stayed on, and plays on.
   void onEnable() override;
   void onDisable() override;
   void onLoaded() override;
@@ -25,6 +27,7 @@ class Sound : public Component {
  private:
   friend class AudioSystem;
   bool playing_ = false;
+  bool switched_ = false;  // waits for the audio hand-over
 };
 
 }  // namespace te

@@ -106,12 +106,40 @@ void AudioSystem::prepare(const Sound& s) {
   if (device_ != 0 && !s.clip.empty()) library_->clip(s.clip);
 }
 
-void AudioSystem::soundStarted(Sound& s) {
-  soundStopped(s);  // a sound plays once at a time: a new activation starts over
+void AudioSystem::soundSwitched(Sound& s) {
+  if (s.switched_) return;
+  s.switched_ = true;
+  switched_.push_back(&s);
+}
+
+void AudioSystem::applySwitches() {
+  for (Sound* s : switched_) {
+    s->switched_ = false;
+    const bool playingThen =
+        std::any_of(active_.begin(), active_.end(), [&](const Active& a) { return a.sound == s; });
+    if (s->live() && !playingThen) startVoice(*s);
+    if (!s->live() && playingThen) stopVoice(*s);
+  }
+  switched_.clear();
+}
+
+void AudioSystem::objectsDestroyed(World&, const std::vector<Object*>& objects) {
+  for (Object* o : objects)
+    for (Sound* s : o->getAll<Sound>()) {
+      stopVoice(*s);
+      if (s->switched_) {
+        s->switched_ = false;
+        switched_.erase(std::remove(switched_.begin(), switched_.end(), s), switched_.end());
+      }
+    }
+}
+
+void AudioSystem::startVoice(Sound& s) {
+  stopVoice(s);  // a sound plays once at a time
   active_.push_back({&s, s.clip, std::make_shared<Voice>(clipFor(s))});
 }
 
-void AudioSystem::soundStopped(Sound& s) {
+void AudioSystem::stopVoice(Sound& s) {
   for (auto it = active_.begin(); it != active_.end(); ++it) {
     if (it->sound != &s) continue;
     if (it->voice->pcm && !it->voice->finished.load(std::memory_order_relaxed))
@@ -133,7 +161,7 @@ void AudioSystem::adoptLiveSounds(World& world) {
   for (const auto& o : world.objects())
     for (Sound* s : o->getAll<Sound>())
       if (s->live() && std::none_of(active_.begin(), active_.end(), [&](const Active& a) { return a.sound == s; }))
-        soundStarted(*s);
+        startVoice(*s);
 }
 
 void AudioSystem::publish(World& world) {
@@ -141,6 +169,7 @@ void AudioSystem::publish(World& world) {
     adopted_ = true;
     adoptLiveSounds(world);
   }
+  applySwitches();
   MixSnapshot snap;
   snap.listenerVolume = world.app().listenerVolume;
   snap.voices.reserve(active_.size() + stopping_.size());

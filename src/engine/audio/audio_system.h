@@ -50,13 +50,18 @@ class AudioSystem : public System {
 
   // Sounds playing now (live, with a clip, and not a finished one-shot).
   int playingCount() const;
+  // Voices held now, playing or fading out.
+  int voiceCount() const { return int(active_.size() + stopping_.size()); }
 
-  // The frame's output stage: hands the playing set to the mixer.
+  // The frame's output stage: hands the playing set to the mixer. Each sound
+  // switched on or off since the last hand-over is compared with what that
+  // hand-over saw: on now and off then starts from the beginning, off now and
+  // on then stops, on at both (off and on again in between) plays on.
   void render(World& world) override;
+  void objectsDestroyed(World& world, const std::vector<Object*>& objects) override;
 
-  // Called by the sound parts.
-  void soundStarted(Sound& s);
-  void soundStopped(Sound& s);
+  // Called by the sound parts when they go live or stop being live.
+  void soundSwitched(Sound& s);
   void prepare(const Sound& s);  // renders the clip ahead of its first play
 
  private:
@@ -71,6 +76,9 @@ class AudioSystem : public System {
   };
   void publish(World& world);
   void adoptLiveSounds(World& world);
+  void applySwitches();
+  void startVoice(Sound& s);
+  void stopVoice(Sound& s);
   std::shared_ptr<const Pcm> clipFor(const Sound& s);
   static void deviceCallback(void* self, unsigned char* stream, int len);
 
@@ -79,6 +87,7 @@ class AudioSystem : public System {
   Mixer mixer_;
   std::vector<Active> active_;       // activation order
   std::vector<Stopping> stopping_;   // fading out
+  std::vector<Sound*> switched_;     // switched on or off since the last hand-over
   std::vector<std::string> reported_;  // clips whose fault was printed
   bool adopted_ = false;
   uint32_t device_ = 0;

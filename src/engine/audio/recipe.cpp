@@ -597,6 +597,7 @@ void renderEvent(const LayerSpec& l, Rng& rng, double pitch, double dur, bool ci
 }  // namespace
 
 bool parseRecipe(const std::string& text, const std::string& displayName, SoundRecipe& out, std::string& error) {
+  OneLineError oneLineError{error};  // key names come from the file
   JsonValue doc;
   JsonError je;
   if (!parseJson(text, doc, je)) {

@@ -81,4 +81,11 @@ void SoundLibrary::clear() {
   entries_.clear();
 }
 
+int SoundLibrary::renderedCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int n = 0;
+  for (const auto& [name, e] : entries_) n += e.pcm != nullptr;
+  return n;
+}
+
 }  // namespace te

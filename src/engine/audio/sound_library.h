@@ -31,6 +31,9 @@ class SoundLibrary {
   // Every recipe name in the folder, sorted.
   std::vector<std::string> names() const;
 
+  // Clips rendered and held now.
+  int renderedCount() const;
+
   // Forgets every parsed recipe and rendered clip.
   void clear();
 

@@ -8,6 +8,8 @@ struct QualitySettings {
   int anisotropicFiltering = 1;  // 0 off, 1 per texture, 2 forced on
   int antiAliasing = 0;       // 0 off, 2/4/8 samples
   int blendWeights = 4;       // joints blended per skinned vertex: 1, 2 or 4
+  // The game's graphics level: 0 low, 1 high, -1 before the game chose one.
+  int level = -1;
 };
 
 // The running application: what the game may ask of the process and window.

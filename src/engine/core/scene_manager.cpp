@@ -43,11 +43,16 @@ bool SceneManager::resolve(std::string_view name, SceneSource& out) const {
 void SceneManager::load(std::string_view name) {
   SceneSource src;
   if (!resolve(name, src)) {
-    std::fprintf(stderr, "tressidor: no scene named '%.*s'; staying in '%s'\n", int(name.size()), name.data(),
-                 current_.name.c_str());
+    if (firstRefusal(name))
+      std::fprintf(stderr, "tressidor: no scene named '%.*s'; staying in '%s'\n", int(name.size()), name.data(),
+                   current_.name.c_str());
     return;
   }
   loadSource(std::move(src));
+}
+
+bool SceneManager::firstRefusal(std::string_view name) {
+  return refused_.emplace(name).second;
 }
 
 void SceneManager::loadSource(SceneSource source) {

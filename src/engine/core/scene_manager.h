@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,8 @@ class SceneManager {
   bool resolve(std::string_view name, SceneSource& out) const;
 
   // Requests a load at the end of the frame. An unknown name is refused with
-  // one line on stderr and the current scene goes on. Requests for the scene
+  // one line on stderr (once per name in a run: game code asks again every
+  // frame) and the current scene goes on. Requests for the scene
   // already requested in this frame, or for the scene loaded at the end of
   // the previous frame, are the same load.
   void load(std::string_view name);
@@ -50,12 +52,15 @@ class SceneManager {
   std::optional<SceneSource> takePending(uint64_t frame);
   void setCurrent(const SceneSource& s, uint64_t frame);
   int loadsPerformed() const { return loads_; }
+  // True the first time a scene of this name is refused: its one line is due.
+  bool firstRefusal(std::string_view name);
 
  private:
   std::vector<std::string> buildOrder_;
   std::string folder_;
   std::map<std::string, SceneSource, std::less<>> registered_;
   std::optional<SceneSource> pending_;
+  std::set<std::string, std::less<>> refused_;
   SceneSource current_;
   uint64_t lastLoadFrame_ = UINT64_MAX;
   uint64_t frame_ = 0;

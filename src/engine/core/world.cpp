@@ -209,7 +209,7 @@ void World::frame(float realDt) {
   // 6. Scene load requested during the frame.
   if (auto pending = scenes_.takePending(time_.frame)) {
     std::string error;
-    if (!loadSceneNow(*pending, error))
+    if (!loadSceneNow(*pending, error) && scenes_.firstRefusal(pending->name))
       std::fprintf(stderr, "tressidor: %s; staying in '%s'\n", error.c_str(), scenes_.currentName().c_str());
   }
   ++time_.frame;

@@ -26,6 +26,7 @@ void InputState::beginFrame() {
   std::memset(pressed, 0, sizeof pressed);
   std::memset(released, 0, sizeof released);
   pointerReleased = false;
+  focusLost = false;
   taps.clear();
 }
 

@@ -35,6 +35,7 @@ struct InputState {
   float screenWidth = 1280;
   float screenHeight = 720;
   bool quitRequested = false;
+  bool focusLost = false;               // the window lost the focus or was minimised this frame
 
   bool keyHeld(Key k) const { return held[int(k)]; }
   bool keyPressed(Key k) const { return pressed[int(k)]; }

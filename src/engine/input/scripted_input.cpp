@@ -1,5 +1,7 @@
 #include "engine/input/scripted_input.h"
 
+#include "engine/core/numbers.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -9,12 +11,15 @@ namespace te {
 
 namespace {
 
-bool number(const std::string& s, double& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtod(s.c_str(), &end);
-  return errno == 0 && *end == '\0' && std::isfinite(out);
+// Screen points beyond this many pixels from the origin are refused: no
+// screen is that large, and a 32-bit float would turn 1e300 into infinity.
+constexpr double kPointLimit = 1e6;
+
+bool screenCoordinate(const std::string& s, float& out) {
+  double v;
+  if (!parseDecimal(s, v) || std::fabs(v) > kPointLimit) return false;
+  out = float(v);
+  return true;
 }
 
 bool integer(const std::string& s, int& out) {
@@ -30,6 +35,19 @@ bool integer(const std::string& s, int& out) {
 }  // namespace
 
 bool parseScript(const std::string& text, const std::string& file, std::vector<ScriptEvent>& out, std::string& error) {
+  ScriptSections sections;
+  if (!parseScript(text, file, out, sections, error)) return false;
+  if (!sections.scenes.empty()) {
+    out.clear();
+    error = file + ": \"from\" lines need a player that follows the scenes";
+    return false;
+  }
+  return true;
+}
+
+bool parseScript(const std::string& text, const std::string& file, std::vector<ScriptEvent>& out,
+                 ScriptSections& sectionsOut, std::string& error) {
+  ScriptSections sections;
   std::istringstream in(text);
   std::string raw;
   int lineNo = 0;
@@ -47,9 +65,16 @@ bool parseScript(const std::string& text, const std::string& file, std::vector<S
       error = file + ":" + std::to_string(lineNo) + ": " + what;
       return false;
     };
+    if (w[0] == "from") {
+      if (w.size() != 2) return bad("usage: from SCENE");
+      sections.scenes.push_back(w[1]);
+      lastTime = 0;
+      continue;
+    }
     ScriptEvent e;
     e.line = lineNo;
-    if (!number(w[0], e.time) || e.time < 0) return bad("expected a time in seconds, found '" + w[0] + "'");
+    e.section = int(sections.scenes.size());
+    if (!parseDecimal(w[0], e.time) || e.time < 0) return bad("expected a time in seconds, found '" + w[0] + "'");
     if (e.time < lastTime) return bad("times must not go backwards");
     lastTime = e.time;
     if (w.size() < 2) return bad("expected a verb after the time");
@@ -59,9 +84,8 @@ bool parseScript(const std::string& text, const std::string& file, std::vector<S
       return true;
     };
     auto point = [&](size_t i, Vec2& p) -> bool {
-      double x, y;
-      if (!number(w[i], x) || !number(w[i + 1], y)) return bad("expected a screen point X Y");
-      p = Vec2(float(x), float(y));
+      if (!screenCoordinate(w[i], p.x) || !screenCoordinate(w[i + 1], p.y))
+        return bad("expected a screen point X Y in pixels, found '" + w[i] + " " + w[i + 1] + "'");
       return true;
     };
     if (verb == "hold" || verb == "release" || verb == "press") {
@@ -100,14 +124,28 @@ bool parseScript(const std::string& text, const std::string& file, std::vector<S
     events.push_back(std::move(e));
   }
   out = std::move(events);
+  sectionsOut = std::move(sections);
   return true;
 }
 
-ScriptedInput::ScriptedInput(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+ScriptedInput::ScriptedInput(std::vector<ScriptEvent> events, ScriptSections sections)
+    : events_(std::move(events)), sections_(std::move(sections)) {}
 
-void ScriptedInput::setEvents(std::vector<ScriptEvent> events) {
+void ScriptedInput::setEvents(std::vector<ScriptEvent> events, ScriptSections sections) {
   events_ = std::move(events);
+  sections_ = std::move(sections);
+  sectionStart_ = {0.0};
+  sceneJustStarted_ = false;
   next_ = 0;
+}
+
+void ScriptedInput::sceneStarted(const std::string& name) {
+  sceneJustStarted_ = true;
+  startedScene_ = name;
+}
+
+bool ScriptedInput::due(const ScriptEvent& e, double time) const {
+  return e.section < int(sectionStart_.size()) && sectionStart_[size_t(e.section)] + e.time <= time + 1e-9;
 }
 
 void ScriptedInput::poll(InputState& st, double time, uint64_t) {
@@ -120,8 +158,14 @@ void ScriptedInput::poll(InputState& st, double time, uint64_t) {
     st.pointerReleased = true;
     st.taps.push_back(pointer_);
   }
-  std::vector<int> ended;
-  while (next_ < events_.size() && events_[next_].time <= time + 1e-9) {
+  // The next section begins with the first frame of the scene it waits for.
+  if (sceneJustStarted_) {
+    sceneJustStarted_ = false;
+    size_t begun = sectionStart_.size();  // sections 0 .. begun - 1 have begun
+    if (begun - 1 < sections_.scenes.size() && sections_.scenes[begun - 1] == startedScene_)
+      sectionStart_.push_back(time);
+  }
+  while (next_ < events_.size() && due(events_[next_], time)) {
     const ScriptEvent& e = events_[next_++];
     switch (e.verb) {
       case ScriptEvent::Verb::Hold:

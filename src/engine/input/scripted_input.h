@@ -7,9 +7,16 @@
 //   1.2 pointer 640 360 | click 640 360
 //   2.0 call Player Jogador Apertabotao [ARG]
 //   9.0 quit
+//   from 3                       # the times below count from scene "3"
+//   0.5 hold D
 //
 // Each line applies at the first frame that starts at or after its time
-// (unscaled seconds since launch). Screen points are pixels from the bottom-left.
+// (unscaled seconds since launch). After a "from SCENE" line the times count
+// from the first frame of the next start of that scene (the first one after
+// the section above began), so a whole game's script is its scenes' scripts
+// one after the other. Lines keep their order: a line waits for the lines
+// above it. Screen points are pixels from the bottom-left, at most a million
+// either way. Numbers are plain decimals (no hexadecimal).
 #include <functional>
 #include <map>
 #include <string>
@@ -33,15 +40,26 @@ struct ScriptEvent {
   Vec2 point{0.f};
   ScriptCall call;
   int line = 0;
+  int section = 0;  // 0: from launch; k: from the k-th "from" line
+};
+
+// The scene each "from" line waits for, in order (section k is entry k - 1).
+struct ScriptSections {
+  std::vector<std::string> scenes;
 };
 
 // Parses a script. On failure returns false with "file:line: what is wrong".
 bool parseScript(const std::string& text, const std::string& file, std::vector<ScriptEvent>& out, std::string& error);
+bool parseScript(const std::string& text, const std::string& file, std::vector<ScriptEvent>& out,
+                 ScriptSections& sections, std::string& error);
 
 class ScriptedInput : public InputBackend {
  public:
-  explicit ScriptedInput(std::vector<ScriptEvent> events = {});
-  void setEvents(std::vector<ScriptEvent> events);
+  explicit ScriptedInput(std::vector<ScriptEvent> events = {}, ScriptSections sections = {});
+  void setEvents(std::vector<ScriptEvent> events, ScriptSections sections = {});
+  // A scene has started (its first frame is the next one): the next section
+  // waiting for a scene of that name begins with that frame.
+  void sceneStarted(const std::string& name);
   void poll(InputState& state, double time, uint64_t frame) override;
   // Receives the script's "call" lines when they fall due.
   std::function<void(const ScriptCall&)> onCall;
@@ -49,7 +67,13 @@ class ScriptedInput : public InputBackend {
   float screenWidth = 1280, screenHeight = 720;
 
  private:
+  bool due(const ScriptEvent& e, double time) const;
+
   std::vector<ScriptEvent> events_;
+  ScriptSections sections_;
+  std::vector<double> sectionStart_{0.0};  // start time of each section begun so far
+  bool sceneJustStarted_ = false;
+  std::string startedScene_;
   size_t next_ = 0;
   bool held_[int(Key::Count)] = {};
   std::map<int, Vec2> touches_;

@@ -1,9 +1,11 @@
 #include "engine/input/sdl_input.h"
 
+#include <SDL2/SDL.h>
 #include <SDL2/SDL_touch.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 namespace te {
 
@@ -86,13 +88,36 @@ bool SdlInput::handle(const SDL_Event& e) {
       return true;
     case SDL_KEYDOWN:
       if (e.key.repeat || !keyFromScancode(e.key.keysym.scancode, k)) return false;
-      if (!held_[int(k)]) pressed_[int(k)] = true;
+      if (!combined(k)) pressed_[int(k)] = true;
       held_[int(k)] = true;
       return true;
     case SDL_KEYUP:
       if (!keyFromScancode(e.key.keysym.scancode, k)) return false;
-      if (held_[int(k)]) released_[int(k)] = true;
       held_[int(k)] = false;
+      if (!combined(k)) released_[int(k)] = true;
+      return true;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (controllerSystem_ && !controllers_.count(SDL_JoystickGetDeviceInstanceID(e.cdevice.which)))
+        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
+          controllers_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+      return false;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (auto it = controllers_.find(e.cdevice.which); it != controllers_.end()) {
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
+        controllers_.erase(it);
+      }
+      // What the controller held is let go.
+      for (int i = 0; i < int(Key::Count); ++i)
+        for (uint32_t bit = 1; bit; bit <<= 1)
+          if (pad_[i] & bit) setPad(Key(i), bit, false);
+      stickX_ = stickY_ = 0;
+      return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      padButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+      return true;
+    case SDL_CONTROLLERAXISMOTION:
+      padAxis(e.caxis.axis, e.caxis.value);
       return true;
     case SDL_FINGERDOWN: {
       int64_t key = int64_t(e.tfinger.fingerId);
@@ -145,13 +170,18 @@ bool SdlInput::handle(const SDL_Event& e) {
         }
       }
       return true;
+    case SDL_APP_WILLENTERBACKGROUND:
+      focusLost_ = true;
+      return true;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        focusLost_ = true;
         // Keys and buttons let go while another window has the keyboard.
         for (int i = 0; i < int(Key::Count); ++i) {
-          if (held_[i]) released_[i] = true;
+          if (held_[i] && !pad_[i]) released_[i] = true;
           held_[i] = false;
         }
+        return true;
       }
       return false;
     default:
@@ -163,7 +193,7 @@ void SdlInput::poll(InputState& st, double, uint64_t) {
   for (int i = 0; i < int(Key::Count); ++i) {
     st.pressed[i] = pressed_[i];
     st.released[i] = released_[i];
-    st.held[i] = held_[i] || pressed_[i];
+    st.held[i] = combined(Key(i)) || pressed_[i];
     pressed_[i] = released_[i] = false;
   }
   st.touches.clear();
@@ -199,6 +229,92 @@ void SdlInput::poll(InputState& st, double, uint64_t) {
   st.screenWidth = float(pixelW_);
   st.screenHeight = float(pixelH_);
   if (quit_) st.quitRequested = true;
+  st.focusLost = focusLost_;
+  focusLost_ = false;
+}
+
+// --- game controllers ---
+
+namespace {
+// The sources that hold a key, one bit each.
+enum : uint32_t { kFromPad = 1, kFromStick = 2, kFromButton = 4 };
+constexpr int16_t kStickOn = 16000, kStickOff = 11000;  // of 32767: a dead zone with hysteresis
+}  // namespace
+
+SdlInput::~SdlInput() { closeControllers(); }
+
+bool SdlInput::openControllers() {
+  if (!controllerSystem_) {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
+    controllerSystem_ = true;
+  }
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    if (!SDL_IsGameController(i) || controllers_.count(SDL_JoystickGetDeviceInstanceID(i))) continue;
+    if (SDL_GameController* c = SDL_GameControllerOpen(i))
+      controllers_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+  }
+  return true;
+}
+
+void SdlInput::closeControllers() {
+  for (auto& [id, c] : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
+  controllers_.clear();
+  if (controllerSystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  controllerSystem_ = false;
+}
+
+void SdlInput::setPad(Key k, uint32_t source, bool on) {
+  bool was = combined(k);
+  if (on) pad_[int(k)] |= source;
+  else pad_[int(k)] &= ~source;
+  bool now = combined(k);
+  if (!was && now) pressed_[int(k)] = true;
+  if (was && !now) released_[int(k)] = true;
+}
+
+void SdlInput::padButton(uint8_t button, bool down) {
+  auto both = [&](Key a, Key b, uint32_t source) {
+    setPad(a, source, down);
+    setPad(b, source, down);
+  };
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: both(Key::A, Key::Left, kFromPad); break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: both(Key::D, Key::Right, kFromPad); break;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: both(Key::W, Key::Up, kFromPad); break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: both(Key::S, Key::Down, kFromPad); break;
+    case SDL_CONTROLLER_BUTTON_A: setPad(Key::Space, kFromButton, down); break;
+    case SDL_CONTROLLER_BUTTON_Y: setPad(Key::Return, kFromButton, down); break;
+    case SDL_CONTROLLER_BUTTON_X: setPad(Key::RightShift, kFromButton, down); break;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: setPad(Key::LeftControl, kFromButton, down); break;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: setPad(Key::LeftShift, kFromButton, down); break;
+    case SDL_CONTROLLER_BUTTON_START: setPad(Key::Escape, kFromButton, down); break;
+    default: break;
+  }
+}
+
+void SdlInput::padAxis(uint8_t axis, int16_t value) {
+  if (axis != SDL_CONTROLLER_AXIS_LEFTX && axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+  int& dir = axis == SDL_CONTROLLER_AXIS_LEFTX ? stickX_ : stickY_;
+  int v = value;
+  int next = dir;
+  if (v <= -kStickOn) next = -1;
+  else if (v >= kStickOn) next = 1;
+  else if (std::abs(v) <= kStickOff) next = 0;
+  else if (dir != 0 && (v < 0) != (dir < 0)) next = 0;
+  if (next == dir) return;
+  dir = next;
+  // SDL's y axis grows downwards: pushed up is negative.
+  if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
+    setPad(Key::A, kFromStick, dir < 0);
+    setPad(Key::Left, kFromStick, dir < 0);
+    setPad(Key::D, kFromStick, dir > 0);
+    setPad(Key::Right, kFromStick, dir > 0);
+  } else {
+    setPad(Key::W, kFromStick, dir < 0);
+    setPad(Key::Up, kFromStick, dir < 0);
+    setPad(Key::S, kFromStick, dir > 0);
+    setPad(Key::Down, kFromStick, dir > 0);
+  }
 }
 
 }  // namespace te

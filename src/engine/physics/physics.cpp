@@ -326,9 +326,15 @@ struct RigidBody::Impl {
   bool shapeDirty = true;
   bool hasMove = false;
   bool moved = false;
+  bool offPending = false;  // switched off since the last step; leaves then unless on again
   Vec3 moveTarget{0.f};
   Vec3 force{0.f};
   float fastMotion = 0;  // a step moving the body farther than this is swept first
+  // A swept step that stopped the body at a surface leaves it the speed to
+  // bounce off that surface with, given to it once the step is done.
+  bool rebound = false;
+  btVector3 reboundNormal{0, 1, 0};
+  btScalar reboundSpeed = 0;
   Vec3 velocity{0.f}, angularVelocity{0.f};  // kept while outside a world
   uint64_t seen = 0;
   uint64_t objectKey = 0;
@@ -344,6 +350,7 @@ struct Collider::Impl {
   RigidBody* body = nullptr;               // the body it is placed in or follows
   bool placed = false;
   bool dirty = true;
+  bool offPending = false;  // switched off since the last step; leaves then unless on again
   btTransform rel = btTransform::getIdentity();  // solid in a body: pose in the body object's frame
   ActorRef ref;
   uint64_t seen = 0;
@@ -381,6 +388,7 @@ struct PhysicsWorld::Impl {
       m_lambda_max = length;
     }
     void test(Collider* c, const btCollisionShape* shape, const btTransform& at) {
+      if (!c->live()) return;  // switched off since the last step: still placed, but not there
       btScalar t;
       btVector3 n;
       if (rayShape(shape, at, from, dir, best, t, n) && (t < best || !collider)) {
@@ -520,6 +528,7 @@ struct PhysicsWorld::Impl {
   void removeBody(RigidBody& b) {
     RigidBody::Impl& bi = *b.impl();
     if (bi.world != this) return;
+    bi.offPending = false;
     if (bi.inWorld) dynamics.removeRigidBody(bi.rb.get());
     bi.inWorld = false;
     bi.velocity = toVec(bi.rb->getLinearVelocity());
@@ -733,6 +742,7 @@ struct PhysicsWorld::Impl {
   void removeCollider(Collider& c) {
     Collider::Impl& ci = *c.impl();
     if (ci.world != this) return;
+    ci.offPending = false;
     unplace(c, true);
     colliders.erase(std::find(colliders.begin(), colliders.end(), &c));
     ci.world = nullptr;
@@ -883,7 +893,8 @@ struct PhysicsWorld::Impl {
   // The first obstacle on the straight way of the body's shape from `from`
   // by `delta` (body frames): the fraction of the way that is free and the
   // obstacle's normal. 1 when nothing is in the way.
-  btScalar sweep(const RigidBody& b, const btTransform& from, const btVector3& delta, btVector3& normal) {
+  btScalar sweep(const RigidBody& b, const btTransform& from, const btVector3& delta, btVector3& normal,
+                 const btCollisionObject** obstacle = nullptr) {
     const RigidBody::Impl& bi = *b.impl();
     btTransform to(from.getBasis(), from.getOrigin() + delta);
     btScalar best = 1;
@@ -917,6 +928,7 @@ struct PhysicsWorld::Impl {
       if (cb.hasHit() && cb.m_closestHitFraction < best) {
         best = cb.m_closestHitFraction;
         normal = cb.normal;
+        if (obstacle) *obstacle = cb.m_hitCollisionObject;
       }
     };
     if (bi.compound) {
@@ -958,19 +970,25 @@ struct PhysicsWorld::Impl {
   // A fast dynamic body (a long fall) would sink deep into what it lands on,
   // or pass through something thin, within one step: its shape is swept
   // along the step's motion first and the velocity into the first surface
-  // met is cut to what reaches that surface by the step's end.
+  // met is cut to what reaches that surface by the step's end. The speed it
+  // meets the surface with is kept for the bounce (see applyRebounds): the
+  // cut speed alone would be all that the contact saw, and a bouncy body
+  // would barely rise again.
   void limitFastMotion(RigidBody& b, float dt) {
     RigidBody::Impl& bi = *b.impl();
     btRigidBody& rb = *bi.rb;
+    bi.rebound = false;
     if (!(bi.fastMotion > 0)) return;
     const btVector3 g = rb.getGravity();
     const btVector3 accel = g + rb.getTotalForce() * rb.getInvMass();
-    const btVector3 v = (rb.getLinearVelocity() + accel * dt) * rb.getLinearFactor();
+    const btVector3 start = rb.getLinearVelocity() * rb.getLinearFactor();
+    const btVector3 v = start + accel * dt * rb.getLinearFactor();
     const btVector3 motion = v * dt;
     const btScalar len = motion.length();
     if (len <= bi.fastMotion) return;
     btVector3 n(0, 1, 0);
-    btScalar f = sweep(b, rb.getWorldTransform(), motion, n);
+    const btCollisionObject* surface = nullptr;
+    btScalar f = sweep(b, rb.getWorldTransform(), motion, n, &surface);
     if (f >= 1) return;
     const btVector3 dir = motion / len;
     // Distance to the surface along its normal, less the shell the sweep left out.
@@ -980,6 +998,36 @@ struct PhysicsWorld::Impl {
     if (vn >= allowed) return;
     btVector3 cut = v - n * (vn - allowed);
     rb.setLinearVelocity(cut - accel * dt * rb.getLinearFactor());
+    // The speed at the surface: the step's start speed toward it, sped up
+    // (or slowed) by the acceleration over the gap. Bounciness combines as
+    // the contacts combine it, by product.
+    const btScalar restitution = rb.getRestitution() * (surface ? surface->getRestitution() : btScalar(1));
+    if (restitution <= 0) return;
+    const btScalar v0n = std::min(btScalar(0), start.dot(n));
+    const btScalar an = (accel * rb.getLinearFactor()).dot(n);
+    const btScalar impact = std::sqrt(std::max(btScalar(0), v0n * v0n - 2 * an * gap));
+    bi.rebound = true;
+    bi.reboundNormal = n;
+    bi.reboundSpeed = restitution * impact;
+  }
+
+  // After the step: a body that a swept step stopped at a surface leaves it
+  // with its bounce, the surface's normal speed turned round and scaled.
+  void applyRebounds() {
+    for (RigidBody* b : bodies) {
+      RigidBody::Impl& bi = *b->impl();
+      if (!bi.rebound) continue;
+      bi.rebound = false;
+      if (!bi.inWorld || bi.applied.kinematic) continue;
+      btRigidBody& rb = *bi.rb;
+      const btVector3 n = bi.reboundNormal;
+      btVector3 v = rb.getLinearVelocity();
+      const btScalar vn = v.dot(n);
+      if (vn >= bi.reboundSpeed) continue;  // already leaving faster
+      v += n * (bi.reboundSpeed - vn);
+      rb.setLinearVelocity(v * rb.getLinearFactor());
+      rb.activate(true);
+    }
   }
 
   void applyMovesAndForces(float dt) {
@@ -1099,7 +1147,18 @@ struct PhysicsWorld::Impl {
     contacts.swap(scratch);
   }
 
+  // Activation as this step sees it: what was switched off since the last
+  // step and is still off leaves the world now; what was switched off and on
+  // again never left it, and keeps its contacts, moves and forces.
+  void retireSwitchedOff() {
+    for (size_t i = colliders.size(); i-- > 0;)
+      if (colliders[i]->impl()->offPending) removeCollider(*colliders[i]);
+    for (size_t i = bodies.size(); i-- > 0;)
+      if (bodies[i]->impl()->offPending) removeBody(*bodies[i]);
+  }
+
   void step(float dt, std::vector<ContactEvent>& events) {
+    retireSwitchedOff();
     pollFields();
     flush();
     syncTransforms();
@@ -1107,6 +1166,7 @@ struct PhysicsWorld::Impl {
     refreshAabbs();
     applyMovesAndForces(dt);
     dynamics.stepSimulation(dt, 0);
+    applyRebounds();
     aabbsStale = true;
     writeBack();
     collectContacts(events);
@@ -1170,13 +1230,18 @@ void RigidBody::movePosition(Vec3 p) {
   }
 }
 void RigidBody::onEnable() {
+  if (impl_->offPending) {  // off and on again before a step: it never left
+    impl_->offPending = false;
+    return;
+  }
   if (PhysicsWorld* pw = physicsOf(*this)) {
     pw->impl().world = &world();
     pw->impl().addBody(*this);
   }
 }
 void RigidBody::onDisable() {
-  if (impl_->world) impl_->world->removeBody(*this);
+  // Leaves at the next step, unless switched on again before it.
+  if (impl_->world) impl_->offPending = true;
 }
 
 // ---------------------------------------------------------------- colliders
@@ -1186,6 +1251,10 @@ Collider::~Collider() {
   if (impl_->world) impl_->world->removeCollider(*this);
 }
 void Collider::onEnable() {
+  if (impl_->offPending) {  // off and on again before a step: it never left
+    impl_->offPending = false;
+    return;
+  }
   PhysicsWorld* pw = physicsOf(*this);
   if (!pw) return;
   ShapeKind kind = kindOf(*this);
@@ -1194,7 +1263,8 @@ void Collider::onEnable() {
   pw->impl().addCollider(*this, kind);
 }
 void Collider::onDisable() {
-  if (impl_->world) impl_->world->removeCollider(*this);
+  // Leaves at the next step, unless switched on again before it.
+  if (impl_->world) impl_->offPending = true;
 }
 RigidBody* Collider::attachedBody() const { return object().getInParents<RigidBody>(); }
 void Collider::shapeChanged() {
@@ -1240,6 +1310,11 @@ void PhysicsWorld::fixedStep(World& w, float dt) {
   dispatch(events);
 }
 
+PhysicsWorld::Counts PhysicsWorld::counts() const {
+  const Impl& w = *impl_;
+  return {int(w.bodies.size()), int(w.colliders.size()), w.dynamics.getNumCollisionObjects(), int(w.retired.size())};
+}
+
 bool PhysicsWorld::applySceneSettings(World& w, const JsonValue& s, std::string& error) {
   impl_->world = &w;
   Vec3 g(0, -9.81f, 0);
@@ -1249,11 +1324,10 @@ bool PhysicsWorld::applySceneSettings(World& w, const JsonValue& s, std::string&
       return false;
     }
     for (int i = 0; i < 3; ++i) {
-      if (!gv->items[size_t(i)].isNumber()) {
-        error = "\"gravity\" must be [x, y, z]";
+      if (!readFloat(gv->items[size_t(i)], g[i]) || std::fabs(g[i]) > 1000.f) {
+        error = "\"gravity\" must be [x, y, z], each at most 1000 in size";
         return false;
       }
-      g[i] = float(gv->items[size_t(i)].number);
     }
   }
   setGravity(g);

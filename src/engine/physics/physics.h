@@ -171,6 +171,12 @@ class PhysicsWorld : public System {
   std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float length) const;
   bool raycastAny(Vec3 origin, Vec3 direction, float length) const { return raycast(origin, direction, length).has_value(); }
 
+  // What the physics layer holds now: registered parts and Bullet's own objects.
+  struct Counts {
+    int bodies = 0, colliders = 0, collisionObjects = 0, retiredShapes = 0;
+  };
+  Counts counts() const;
+
   void fixedStep(World& w, float dt) override;
   bool applySceneSettings(World& w, const JsonValue& settings, std::string& error) override;
   void objectsDestroyed(World& w, const std::vector<Object*>& objects) override;

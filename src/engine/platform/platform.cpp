@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 
 namespace te {
@@ -68,12 +69,42 @@ Language systemLanguage() {
   return systemLanguage([](const char* n) { return std::getenv(n); });
 }
 
-bool AdsService::isReady(const std::string&) const { return false; }
-
-void AdsService::show(const std::string& placement, std::function<void(AdResult)> done) {
-  shown.push_back(placement);
-  if (done) done(AdResult::Failed);
+const char* adResultName(AdResult r) {
+  switch (r) {
+    case AdResult::Finished: return "finished";
+    case AdResult::Skipped: return "skipped";
+    default: return "failed";
+  }
 }
+
+bool adResultFromName(const std::string& name, AdResult& out) {
+  for (AdResult r : {AdResult::Finished, AdResult::Skipped, AdResult::Failed})
+    if (name == adResultName(r)) {
+      out = r;
+      return true;
+    }
+  return false;
+}
+
+void AdsService::show() { show(defaultPlacement(), ShowOptions{}); }
+
+void AdsService::show(const std::string& placement, const ShowOptions& options) {
+  size_t index = requests_.size();
+  requests_.push_back({placement, bool(options.resultCallback), std::nullopt});
+  // Only the first report counts, should a provider call `done` again.
+  auto reported = std::make_shared<bool>(false);
+  auto callback = options.resultCallback;
+  present(placement, [this, index, reported, callback](AdResult r) {
+    if (*reported) return;
+    *reported = true;
+    requests_[index].outcome = r;
+    if (callback) callback(r);
+  });
+}
+
+void AdsService::present(const std::string&, std::function<void(AdResult)> done) { done(AdResult::Failed); }
+
+void FixedOutcomeAds::present(const std::string&, std::function<void(AdResult)> done) { done(outcome_); }
 
 bool isOpenableUrl(const std::string& url) {
   if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;

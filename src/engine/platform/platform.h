@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,19 +16,57 @@ bool languageFromCode(const std::string& code, Language& out);
 Language systemLanguage(const std::function<const char*(const char*)>& getenv);
 Language systemLanguage();
 
-// Result of an advertisement, as the advertising service reports it.
+// Outcome of an advertisement, as the advertising service reports it.
 enum class AdResult { Finished, Skipped, Failed };
+const char* adResultName(AdResult r);  // "finished", "skipped", "failed"
+bool adResultFromName(const std::string& name, AdResult& out);
 
-// An advertising service. The default one has no network: every request
-// fails at once, which the game treats as it would a failed advertisement.
+// Options of a show request: the callback that hears the outcome, once.
+struct ShowOptions {
+  std::function<void(AdResult)> resultCallback;
+};
+
+// One request as the service saw it; `outcome` is filled when it is known.
+struct AdRequest {
+  std::string placement;
+  bool hasCallback = false;
+  std::optional<AdResult> outcome;
+};
+
+// The advertising service. The game calls the two `show`s; a provider (a
+// real network's SDK, the local card, a fixed outcome for tests) implements
+// `present`. Every request reaches `present`, whose `done` must be called
+// exactly once, at once or later; the outcome goes to the request's callback.
+// This base provider has no advertisements: every request fails at once.
 class AdsService {
  public:
   virtual ~AdsService() = default;
-  virtual bool isReady(const std::string& placement) const;
-  // Shows an advertisement of `placement` ("" for the default placement);
-  // `done` is called with the result (possibly at once).
-  virtual void show(const std::string& placement, std::function<void(AdResult)> done);
-  std::vector<std::string> shown;  // placements requested, in order
+  // The placement of `show()` without arguments.
+  virtual std::string defaultPlacement() const { return "video"; }
+  // An advertisement of the default placement; its outcome goes nowhere.
+  void show();
+  // An advertisement of `placement`; `options.resultCallback` hears the outcome.
+  void show(const std::string& placement, const ShowOptions& options);
+  // Every request of this run, in order.
+  const std::vector<AdRequest>& requests() const { return requests_; }
+
+ protected:
+  virtual void present(const std::string& placement, std::function<void(AdResult)> done);
+
+ private:
+  std::vector<AdRequest> requests_;
+};
+
+// Reports the same outcome for every request, at once (headless runs, tests).
+class FixedOutcomeAds : public AdsService {
+ public:
+  explicit FixedOutcomeAds(AdResult outcome) : outcome_(outcome) {}
+
+ protected:
+  void present(const std::string& placement, std::function<void(AdResult)> done) override;
+
+ private:
+  AdResult outcome_;
 };
 
 // Services of the device the game runs on.

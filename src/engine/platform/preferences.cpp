@@ -1,13 +1,15 @@
 #include "engine/platform/preferences.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace te {
@@ -41,16 +43,93 @@ int32_t MemoryPreferences::getInt(const std::string& key) const {
   return it == values_.end() ? 0 : it->second;
 }
 
-FilePreferences::FilePreferences(std::string path) : path_(std::move(path)) { reload(); }
+FilePreferences::FilePreferences(std::string path, Report report)
+    : path_(std::move(path)), report_(std::move(report)) {
+  std::string dir = folder();
+  if (!ensureFolder(dir)) {
+    cannotSave("the folder cannot be made");
+  } else if (::access(dir.c_str(), W_OK) != 0) {
+    cannotSave(std::strerror(errno));
+  } else {
+    removeStaleTemporaries();
+  }
+  reload();
+}
+
+std::string FilePreferences::folder() const {
+  std::string dir = std::filesystem::path(path_).parent_path().string();
+  return dir.empty() ? "." : dir;
+}
+
+void FilePreferences::cannotSave(const std::string& why) {
+  if (toldCannotSave_) return;
+  toldCannotSave_ = true;
+  if (report_)
+    report_("cannot save settings in '" + folder() + "' (" + why + "); playing on with them kept in memory");
+}
+
+void FilePreferences::removeStaleTemporaries() {
+  // A save killed between writing its temporary file and the rename leaves
+  // ".<name>.tmp<pid>" behind. A save in progress holds a lock on its file
+  // (released by the system when the saver dies), so whatever can be locked
+  // is left over, whatever process now has that number.
+  std::string prefix = "." + std::filesystem::path(path_).filename().string() + ".tmp";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) continue;
+    int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
+    ::close(fd);
+  }
+}
+
+void FilePreferences::setAside(const std::string& why) {
+  // Kept for whoever wants to look at it; the next save writes a fresh file.
+  std::string aside = path_ + ".damaged";
+  std::error_code ec;
+  for (int n = 1; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found && n < 100;
+       ++n)
+    aside = path_ + ".damaged-" + std::to_string(n);
+  bool moved = ::rename(path_.c_str(), aside.c_str()) == 0;
+  if (report_)
+    report_("settings file '" + path_ + "' " + why + (moved ? "; set aside as '" + aside + "'" : "; it cannot be moved") +
+            ", starting with default settings");
+}
 
 void FilePreferences::reload() {
   values_.clear();
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return;
-  std::stringstream ss;
-  ss << in.rdbuf();
+  // O_NONBLOCK: a FIFO in the file's place must not hang the start.
+  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR) setAside(std::string("cannot be opened (") + std::strerror(errno) + ")");
+    return;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    setAside(S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file");
+    return;
+  }
+  // Read at most one byte beyond the limit: a file that grows meanwhile is
+  // caught too, and nothing endless is ever read.
+  std::string text(kMaxFileSize + 1, '\0');
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  ::close(fd);
+  text.resize(done);
+  if (done > kMaxFileSize) return setAside("is larger than " + std::to_string(kMaxFileSize / 1024) + " KB");
+  if (text.empty()) return;
   std::map<std::string, int32_t> parsed;
-  if (parse(ss.str(), parsed)) values_ = std::move(parsed);
+  if (!parse(text, parsed)) return setAside("is damaged or not a settings file");
+  values_ = std::move(parsed);
 }
 
 bool FilePreferences::parse(const std::string& text, std::map<std::string, int32_t>& out) {
@@ -107,13 +186,19 @@ void FilePreferences::setInt(const std::string& key, int32_t value) {
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     lastWriteOk_ = false;
+    cannotSave(std::strerror(errno));
     return;
   }
+  ::flock(fd, LOCK_EX);  // marks the save in progress (see removeStaleTemporaries)
+  int why = 0;
   bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(tmp.c_str(), path_.c_str()) == 0;
+  if (!ok) why = errno;
+  if (::close(fd) != 0 && ok) ok = false, why = errno;
+  if (ok && ::rename(tmp.c_str(), path_.c_str()) != 0) ok = false, why = errno;
   if (!ok) {
+    // The old file stays as it was.
     ::unlink(tmp.c_str());
+    cannotSave(std::strerror(why));
   } else {
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {

@@ -15,7 +15,9 @@ void gatherObjects(World& w, FrameView& f) {
     if (!o->activeInHierarchy()) continue;
     bool posed = false;
     for (auto& c : o->components()) {
-      if (!c->live()) continue;
+      // A rig whose animation was switched off holds its last pose (a dead
+      // player lies where he fell): it is drawn as long as its object is active.
+      if (!c->live() && !c->started()) continue;
       if (auto* rig = dynamic_cast<const PosedRig*>(c.get())) {
         RigPose pose;
         if (rig->currentPose(pose) && !pose.bones.empty()) {

@@ -57,6 +57,18 @@ const RenderStats& GlRenderer::stats() const { return impl_->stats; }
 void GlRenderer::setProfiling(bool on) { impl_->profiling = on; }
 void GlRenderer::setOutputToWindow(bool on) { impl_->toWindow = on; }
 
+GlRenderer::GpuCounts GlRenderer::gpuCounts() const {
+  const Impl& m = *impl_;
+  GpuCounts c;
+  c.meshes = int(m.meshes.size());
+  c.textLabels = int(m.texts.size());
+  c.textures = int(m.patterns.size() + m.texts.size()) + (m.shadowTex != 0) + (m.finalTex != 0) +
+               (m.sceneTex != 0) + (m.domeTex != 0);
+  c.buffers = 2 * c.meshes + (m.uiVbo != 0) + (m.rigVbo != 0) + (m.rigIbo != 0) + (m.glowVbo != 0) +
+              (m.particleVbo != 0) + (m.quadVbo != 0) + (m.skylineVbo != 0);
+  return c;
+}
+
 // The frame, pass by pass.
 void GlRenderer::render(World& w) {
   Impl& m = *impl_;

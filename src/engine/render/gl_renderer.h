@@ -67,6 +67,12 @@ class GlRenderer : public System {
   // Times every pass (waiting for the GPU after each, so it slows the frame).
   void setProfiling(bool on);
 
+  // GL objects the renderer holds now (textures and buffers of every kind).
+  struct GpuCounts {
+    int textures = 0, buffers = 0, meshes = 0, textLabels = 0;
+  };
+  GpuCounts gpuCounts() const;
+
   struct Impl;
 
  private:

@@ -97,6 +97,12 @@ TTF_Font* TextRenderer::font(int px) {
   return f;
 }
 
+namespace {
+int64_t gRasterised = 0;
+}
+
+int64_t textsRasterised() { return gRasterised; }
+
 bool TextRenderer::render(const std::string& utf8, int px, TextImage& out) {
   if (!ready() || utf8.empty()) return false;
   TTF_Font* f = font(px);
@@ -116,6 +122,8 @@ bool TextRenderer::render(const std::string& utf8, int px, TextImage& out) {
                 out.rgba.data() + size_t(y) * size_t(out.width) * 4);
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);
+  ++rasterised_;
+  ++gRasterised;
   return true;
 }
 

@@ -34,12 +34,20 @@ class TextRenderer {
   bool render(const std::string& utf8, int pixelSize, TextImage& out);
   // Whether the font has a glyph for each character of `utf8`.
   bool covers(const std::string& utf8);
+  // Strings rasterised by this renderer so far. Labels are rewritten every
+  // frame; the renderer keeps each string's image while it is in use, so an
+  // unchanged text costs no new rasterising.
+  int64_t rasterised() const { return rasterised_; }
 
  private:
   TTF_Font* font(int pixelSize);
   std::string path_;
   std::map<int, TTF_Font*> fonts_;
   bool ttfInit_ = false;
+  int64_t rasterised_ = 0;
 };
+
+// Strings rasterised by every TextRenderer of the process.
+int64_t textsRasterised();
 
 }  // namespace te

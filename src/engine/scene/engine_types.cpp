@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/audio/audio.h"
+#include "engine/core/numbers.h"
+#include "engine/input/input.h"
 #include "engine/audio/sound_library.h"
 #include "engine/physics/physics.h"
 #include "engine/render/building.h"
@@ -23,6 +25,11 @@ bool fieldError(std::string& e, const char* field, const char* what) {
   return false;
 }
 
+// Sizes, masses and distances beyond the scene limit are refused.
+bool tooLarge(float v) { return !(std::fabs(v) <= kSceneLimit); }
+bool tooLarge(Vec3 v) { return tooLarge(v.x) || tooLarge(v.y) || tooLarge(v.z); }
+const char* const kBeyondLimit = "must not be beyond 100000";
+
 // "material": {"friction": f, "bounciness": b}, both optional.
 bool parseMaterial(RigidBody& b, const JsonValue& v, std::string& e) {
   if (!v.isObject()) {
@@ -35,11 +42,10 @@ bool parseMaterial(RigidBody& b, const JsonValue& v, std::string& e) {
       e = "unknown material key '" + k + "' (friction, bounciness)";
       return false;
     }
-    if (!m.isNumber()) {
+    if (!readFloat(m, *dst)) {
       e = "material '" + k + "' must be a number";
       return false;
     }
-    *dst = float(m.number);
   }
   return true;
 }
@@ -65,6 +71,7 @@ void registerEngineTypes(Registry& r) {
       .field("freezeRotationZ", &RigidBody::freezeRotationZ)
       .validate([](RigidBody& b, std::string& e) {
         if (!(b.mass > 0)) return fieldError(e, "mass", "must be greater than 0");
+        if (tooLarge(b.mass)) return fieldError(e, "mass", kBeyondLimit);
         if (b.drag < 0) return fieldError(e, "drag", "must not be negative");
         if (b.angularDrag < 0) return fieldError(e, "angularDrag", "must not be negative");
         if (b.friction < 0) return fieldError(e, "friction", "must not be negative");
@@ -77,6 +84,8 @@ void registerEngineTypes(Registry& r) {
       .field("size", &BoxCollider::size)
       .validate([](BoxCollider& c, std::string& e) {
         if (c.size.x < 0 || c.size.y < 0 || c.size.z < 0) return fieldError(e, "size", "must not be negative");
+        if (tooLarge(c.size)) return fieldError(e, "size", kBeyondLimit);
+        if (tooLarge(c.center)) return fieldError(e, "center", kBeyondLimit);
         return true;
       });
   r.add<CapsuleCollider>("CapsuleCollider")
@@ -89,6 +98,9 @@ void registerEngineTypes(Registry& r) {
         if (c.direction < 0 || c.direction > 2) return fieldError(e, "direction", "must be 0 (x), 1 (y) or 2 (z)");
         if (c.radius < 0) return fieldError(e, "radius", "must not be negative");
         if (c.height < 0) return fieldError(e, "height", "must not be negative");
+        if (tooLarge(c.radius)) return fieldError(e, "radius", kBeyondLimit);
+        if (tooLarge(c.height)) return fieldError(e, "height", kBeyondLimit);
+        if (tooLarge(c.center)) return fieldError(e, "center", kBeyondLimit);
         return true;
       });
   r.add<SphereCollider>("SphereCollider")
@@ -97,6 +109,8 @@ void registerEngineTypes(Registry& r) {
       .field("radius", &SphereCollider::radius)
       .validate([](SphereCollider& c, std::string& e) {
         if (c.radius < 0) return fieldError(e, "radius", "must not be negative");
+        if (tooLarge(c.radius)) return fieldError(e, "radius", kBeyondLimit);
+        if (tooLarge(c.center)) return fieldError(e, "center", kBeyondLimit);
         return true;
       });
 
@@ -249,6 +263,7 @@ void registerEngineTypes(Registry& r) {
           e = "field 'range': must be above 0";
           return false;
         }
+        if (tooLarge(l.range)) return fieldError(e, "range", kBeyondLimit);
         return true;
       });
   r.add<Camera>("Camera")
@@ -266,6 +281,7 @@ void registerEngineTypes(Registry& r) {
           e = "field 'nearPlane': must be above 0 and below 'farPlane'";
           return false;
         }
+        if (tooLarge(c.farPlane)) return fieldError(e, "farPlane", kBeyondLimit);
         return true;
       });
 
@@ -324,7 +340,13 @@ void registerEngineTypes(Registry& r) {
       .field("handler", &Button::handler)
       .field("argument", &Button::argument)
       .field("interactable", &Button::interactable)
+      .field("key", &Button::key)
       .validate([reg](Button& b, std::string& e) {
+        Key k;
+        if (!b.key.empty() && !keyFromName(b.key, k)) {
+          e = "field 'key': unknown key '" + b.key + "'";
+          return false;
+        }
         if (!b.target) return true;  // an unbound button does nothing
         Component* c = b.target->getByTypeName(b.component);
         if (!c) {

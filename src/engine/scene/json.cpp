@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/numbers.h"
+
 namespace te {
 
 const JsonValue* JsonValue::find(std::string_view key) const {
@@ -303,13 +305,26 @@ bool parseJson(std::string_view text, JsonValue& out, JsonError& error) {
   return p.document(out);
 }
 
+bool readFloat(const JsonValue& v, float& out) {
+  if (!v.isNumber() || !fitsFloat(v.number)) return false;
+  out = float(v.number);
+  return true;
+}
+
+const JsonValue* findBeyondFloat(const JsonValue& v) {
+  if (v.isNumber()) return fitsFloat(v.number) ? nullptr : &v;
+  for (const JsonValue& i : v.items)
+    if (const JsonValue* f = findBeyondFloat(i)) return f;
+  for (const JsonMember& m : v.members)
+    if (const JsonValue* f = findBeyondFloat(m.second)) return f;
+  return nullptr;
+}
+
 bool readVec3(const JsonValue& v, Vec3& out) {
   if (!v.isArray() || v.items.size() != 3) return false;
   Vec3 r;
-  for (int i = 0; i < 3; ++i) {
-    if (!v.items[size_t(i)].isNumber()) return false;
-    r[i] = float(v.items[size_t(i)].number);
-  }
+  for (int i = 0; i < 3; ++i)
+    if (!readFloat(v.items[size_t(i)], r[i])) return false;
   out = r;
   return true;
 }
@@ -324,12 +339,27 @@ bool readColor(const JsonValue& v, Vec4& out) {
   }
   if (!v.isArray() || (v.items.size() != 3 && v.items.size() != 4)) return false;
   Vec4 c(0, 0, 0, 1);
-  for (size_t i = 0; i < v.items.size(); ++i) {
-    if (!v.items[i].isNumber()) return false;
-    c[int(i)] = float(v.items[i].number);
-  }
+  for (size_t i = 0; i < v.items.size(); ++i)
+    if (!readFloat(v.items[i], c[int(i)])) return false;
   out = c;
   return true;
+}
+
+std::string oneLine(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\n') out += "\\n";
+    else if (c == '\t') out += "\\t";
+    else if (u < 0x20 || u == 0x7f) {
+      static const char* hex = "0123456789abcdef";
+      out += "\\x";
+      out += hex[u >> 4];
+      out += hex[u & 15];
+    } else out += c;
+  }
+  return out;
 }
 
 std::string jsonQuote(std::string_view s) {

@@ -53,11 +53,28 @@ struct JsonError {
 // Nesting deeper than 200 levels is refused rather than risking the stack.
 bool parseJson(std::string_view text, JsonValue& out, JsonError& error);
 
-// Reads [x, y, z]; false (leaving `out` alone) for anything else.
+// Reads a number that fits a 32-bit float; false (leaving `out` alone) for
+// anything else, including numbers beyond float range such as 1e39.
+bool readFloat(const JsonValue& v, float& out);
+// The first number inside `v` (itself, or any item or member at any depth)
+// that a 32-bit float cannot hold; nullptr when there is none.
+const JsonValue* findBeyondFloat(const JsonValue& v);
+
+// Reads [x, y, z] of 32-bit floats; false (leaving `out` alone) for anything else.
 bool readVec3(const JsonValue& v, Vec3& out);
 // Reads a colour: "#rrggbb", [r, g, b] or [r, g, b, a] (alpha 1 when left out);
 // false (leaving `out` alone) for anything else.
 bool readColor(const JsonValue& v, Vec4& out);
+
+// `s` on one line: line breaks, tabs and other control characters written as
+// escapes (\n, \t, \x01), so that names from a file keep a message one line.
+std::string oneLine(std::string_view s);
+// Makes `error` one line when it goes out of scope: put at the top of a
+// reader whose messages quote names from the file.
+struct OneLineError {
+  std::string& error;
+  ~OneLineError() { error = oneLine(error); }
+};
 
 // Writes a string as a JSON string literal (with quotes).
 std::string jsonQuote(std::string_view s);

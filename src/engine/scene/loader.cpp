@@ -1,13 +1,19 @@
 #include "engine/scene/loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <unordered_set>
 
+#include "engine/core/numbers.h"
 #include "engine/scene/registry.h"
 
 #ifndef TRESSIDOR_ASSETS
@@ -38,13 +44,40 @@ bool isPlainAssetName(std::string_view n, size_t maxLength) {
   return true;
 }
 
-bool readTextFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  out = ss.str();
+bool readTextFile(const std::string& path, std::string& out, std::string* why) {
+  auto refuse = [&](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return refuse(errno == ENOENT ? "no such file" : std::string("cannot open: ") + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    bool folder = S_ISDIR(st.st_mode);
+    ::close(fd);
+    return refuse(folder ? "is a folder, not a file" : "is not a regular file");
+  }
+  if (st.st_size > off_t(kMaxTextFile)) {
+    ::close(fd);
+    return refuse("is larger than " + std::to_string(kMaxTextFile >> 20) + " MB");
+  }
+  std::string text;
+  text.resize(size_t(st.st_size));
+  size_t done = 0;
+  bool ok = true;
+  // Read no more than the size seen: a file that grows meanwhile is cut there.
+  while (done < text.size()) {
+    ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  ::close(fd);
+  if (!ok) return refuse("cannot be read");
+  text.resize(done);
+  out = std::move(text);
   return true;
 }
 
@@ -127,23 +160,6 @@ class Builder {
     return false;
   }
 
-  // Names and values from the file may hold control characters; the message stays one line.
-  static std::string oneLine(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-      unsigned char u = static_cast<unsigned char>(c);
-      if (c == '\n') out += "\\n";
-      else if (c == '\t') out += "\\t";
-      else if (u < 0x20 || u == 0x7f) {
-        static const char* hex = "0123456789abcdef";
-        out += "\\x";
-        out += hex[u >> 4];
-        out += hex[u & 15];
-      } else out += c;
-    }
-    return out;
-  }
-
   Object* newObject(const std::string& name) {
     objects_.push_back(std::make_unique<Object>(name));
     return objects_.back().get();
@@ -164,28 +180,54 @@ class Builder {
 
   static bool vecN(const JsonValue& v, int n, float* out) {
     if (!v.isArray() || int(v.items.size()) != n) return false;
-    for (int i = 0; i < n; ++i) {
-      if (!v.items[i].isNumber()) return false;
-      out[i] = float(v.items[i].number);
-    }
+    for (int i = 0; i < n; ++i)
+      if (!readFloat(v.items[i], out[i])) return false;
+    return true;
+  }
+
+  // A number that no 32-bit float holds is refused wherever it stands, with
+  // the line of the number itself.
+  bool floatRange(const JsonValue& v, Place at) {
+    const JsonValue* bad = findBeyondFloat(v);
+    if (!bad) return true;
+    at.line = bad->line;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%g", bad->number);
+    return fail(at, std::string(buf) + " is beyond the range of a 32-bit float");
+  }
+
+  static std::string beyondLimit(float v) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%g is beyond %g either way", double(v), kSceneLimit);
+    return buf;
+  }
+
+  // A transform value is refused beyond the scene limit.
+  bool withinLimit(const float* f, int n, const std::string& key, const Place& at) {
+    for (int i = 0; i < n; ++i)
+      if (std::fabs(f[i]) > kSceneLimit) return fail(at, "\"" + key + "\": " + beyondLimit(f[i]));
     return true;
   }
 
   bool transformKey(Object* o, const std::string& k, const JsonValue& v, const Place& at) {
     float f[3];
+    if ((k == "position" || k == "rotation" || k == "scale") && !floatRange(v, at)) return false;
     if (k == "position") {
       if (!vecN(v, 3, f)) return fail(at, "\"position\" must be [x, y, z]");
+      if (!withinLimit(f, 3, k, at)) return false;
       o->setLocalPosition(Vec3(f[0], f[1], f[2]));
     } else if (k == "rotation") {
       if (!vecN(v, 3, f)) return fail(at, "\"rotation\" must be [x, y, z] in degrees");
+      if (!withinLimit(f, 3, k, at)) return false;
       o->setLocalRotation(eulerDegrees(Vec3(f[0], f[1], f[2])));
     } else if (k == "scale") {
-      if (v.isNumber()) {
-        o->setLocalScale(Vec3(float(v.number)));
-      } else {
-        if (!vecN(v, 3, f)) return fail(at, "\"scale\" must be [x, y, z] or a number");
-        o->setLocalScale(Vec3(f[0], f[1], f[2]));
+      if (readFloat(v, f[0])) {
+        f[1] = f[2] = f[0];
+      } else if (!vecN(v, 3, f)) {
+        return fail(at, "\"scale\" must be [x, y, z] or a number");
       }
+      if (!withinLimit(f, 3, k, at)) return false;
+      o->setLocalScale(Vec3(f[0], f[1], f[2]));
     } else if (k == "tag") {
       if (!v.isString()) return fail(at, "\"tag\" must be a string");
       o->tag = v.string;
@@ -364,6 +406,7 @@ class Builder {
       }
       const FieldInfo* f = info->field(k);
       if (!f) return fail(fat, "unknown field");
+      if (!floatRange(v, fat)) return false;
       if (!assign(*comp, *f, v, scope, fat)) return false;
     }
     return true;
@@ -382,9 +425,7 @@ class Builder {
         *static_cast<int32_t*>(p) = int32_t(v.number);
         return true;
       case FieldKind::Float:
-        if (!v.isNumber()) return wrong();
-        *static_cast<float*>(p) = float(v.number);
-        return true;
+        return readFloat(v, *static_cast<float*>(p)) || wrong();
       case FieldKind::Vec2: {
         float f2[2];
         if (!vecN(v, 2, f2)) return wrong();
@@ -433,6 +474,21 @@ class Builder {
       for (Object* q = p; q; q = q->parent())
         if (q == pp.object) return fail(pp.place, "\"parent\" would put the object inside itself");
       pp.object->setParent(p, false);
+    }
+    // Scales multiply down a hierarchy and positions add up: each value may be
+    // sane and the world pose still absurd or infinite.
+    for (auto& o : objects_) {
+      Vec3 p = o->position(), sc = o->lossyScale();
+      for (int i = 0; i < 3; ++i) {
+        if (std::isfinite(p[i]) && std::fabs(p[i]) <= kSceneLimit && std::isfinite(sc[i]) &&
+            std::fabs(sc[i]) <= kSceneLimit)
+          continue;
+        Place at = origin_[o.get()];
+        at.object = o->name;
+        bool scale = !(std::isfinite(sc[i]) && std::fabs(sc[i]) <= kSceneLimit);
+        return fail(at, std::string("with its parents' placement its world ") + (scale ? "scale " : "position ") +
+                            beyondLimit(scale ? sc[i] : p[i]));
+      }
     }
     // Sibling names must be unique so that every path names one object.
     std::map<std::pair<Object*, std::string>, Object*> seen;
@@ -502,9 +558,9 @@ bool buildSceneText(const std::string& text, const std::string& displayName, con
 
 bool buildScene(const SceneSource& source, const Registry& registry, SceneBuild& out, std::string& error) {
   if (!source.text.empty()) return buildSceneText(source.text, source.path, registry, out, error);
-  std::string text;
-  if (!readTextFile(source.path, text)) {
-    error = source.path + ":0: cannot read the file";
+  std::string text, why;
+  if (!readTextFile(source.path, text, &why)) {
+    error = source.path + ":0: cannot read the scene: " + why;
     return false;
   }
   return buildSceneText(text, source.path, registry, out, error);

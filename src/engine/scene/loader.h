@@ -36,7 +36,12 @@ bool buildScene(const SceneSource& source, const Registry& registry, SceneBuild&
 bool buildSceneText(const std::string& text, const std::string& displayName, const Registry& registry,
                     SceneBuild& out, std::string& error);
 
-// Reads a whole file; false when it cannot be read.
-bool readTextFile(const std::string& path, std::string& out);
+// The largest text file read (scenes, prefabs, scripts, clips, sounds).
+constexpr size_t kMaxTextFile = size_t(64) << 20;
+
+// Reads a whole regular file of at most kMaxTextFile bytes; false (with the
+// reason in `why` when given) for a missing file, a folder, a FIFO or device,
+// a larger file or a read error. Never waits on a FIFO.
+bool readTextFile(const std::string& path, std::string& out, std::string* why = nullptr);
 
 }  // namespace te

@@ -5,6 +5,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/scene/registry.h"
 
 namespace te {
@@ -31,13 +32,23 @@ static void screenOf(const Component& c, float& w, float& h) {
   h = world ? world->input().screenHeight : 720.f;
 }
 
+Vec2 canvasOffsetOf(const Component& c) {
+  Vec2 offset(0.f);
+  for (const Object* o = &c.object(); o; o = o->parent()) {
+    if (o->get<Canvas>()) return offset;
+    Vec3 p = o->localPosition();
+    offset += Vec2(p.x, p.y);
+  }
+  return Vec2(0.f);  // not on a canvas: the transform places nothing on screen
+}
+
 Vec3 Image::scale() const { return object().localScale(); }
 
 Vec2 Image::screenPosition() const {
   float w, h;
   screenOf(*this, w, h);
   CanvasFrame f = canvasFrameOf(*this, w, h);
-  return anchor * Vec2(w, h) + position * f.scale;
+  return anchor * Vec2(w, h) + (position + canvasOffsetOf(*this)) * f.scale;
 }
 
 void Image::rect(float screenW, float screenH, Vec2& lo, Vec2& hi) const {
@@ -48,7 +59,7 @@ void Image::rect(float screenW, float screenH, Vec2& lo, Vec2& hi) const {
   }
   CanvasFrame f = canvasFrameOf(*this, screenW, screenH);
   Vec3 s = scale();
-  Vec2 centre = anchor * Vec2(screenW, screenH) + position * f.scale;
+  Vec2 centre = anchor * Vec2(screenW, screenH) + (position + canvasOffsetOf(*this)) * f.scale;
   Vec2 half(std::abs(size.x * s.x) * 0.5f * f.scale, std::abs(size.y * s.y) * 0.5f * f.scale);
   lo = centre - half;
   hi = centre + half;
@@ -62,7 +73,7 @@ bool Image::contains(Vec2 p, float screenW, float screenH) const {
 
 Vec2 TextLabel::screenPosition(float screenW, float screenH) const {
   CanvasFrame f = canvasFrameOf(*this, screenW, screenH);
-  return anchor * Vec2(screenW, screenH) + position * f.scale;
+  return anchor * Vec2(screenW, screenH) + (position + canvasOffsetOf(*this)) * f.scale;
 }
 
 float TextLabel::screenFontSize(float screenW, float screenH) const {
@@ -108,12 +119,141 @@ Button* UiSystem::buttonAt(World& w, Vec2 point) {
   return nullptr;
 }
 
+Button* UiSystem::buttonForKey(World& w, const std::string& key) {
+  UiDrawList ui = collectUi(w);
+  for (auto it = ui.images.rbegin(); it != ui.images.rend(); ++it) {
+    Button* b = (*it)->object().get<Button>();
+    if (b && b->live() && b->interactable && b->key == key) return b;
+    if ((*it)->fullScreen && (*it)->blocksTaps) break;  // a backdrop: what lies beneath is out of reach
+  }
+  return nullptr;
+}
+
+std::vector<Button*> UiSystem::navigableButtons(World& w) {
+  std::vector<Button*> out;
+  UiDrawList ui = collectUi(w);
+  for (auto it = ui.images.rbegin(); it != ui.images.rend(); ++it) {
+    const Image* img = *it;
+    if (img->fullScreen && img->blocksTaps) return out;
+    Button* b = img->object().get<Button>();
+    if (b && b->live() && b->interactable && b->target) out.push_back(b);
+  }
+  return {};  // no backdrop: play, not a menu
+}
+
+namespace {
+Vec2 centreOf(const Button& b, float sw, float sh) {
+  Vec2 lo, hi;
+  b.object().get<Image>()->rect(sw, sh, lo, hi);
+  return (lo + hi) * 0.5f;
+}
+}  // namespace
+
+void UiSystem::navigate(World& w) {
+  const InputState& in = w.input();
+  Vec2 dir(0.f);
+  if (in.keyPressed(Key::Up)) dir = Vec2(0, 1);
+  else if (in.keyPressed(Key::Down)) dir = Vec2(0, -1);
+  else if (in.keyPressed(Key::Left)) dir = Vec2(-1, 0);
+  else if (in.keyPressed(Key::Right)) dir = Vec2(1, 0);
+  const bool moving = dir.x != 0 || dir.y != 0;
+  // Nothing focused and no arrow pressed: nothing to do (the usual frame of
+  // play, so the walk over the whole scene is skipped).
+  if (!focused_ && !moving) return;
+  std::vector<Button*> buttons = navigableButtons(w);
+  if (std::find(buttons.begin(), buttons.end(), focused_) == buttons.end()) focused_ = nullptr;
+  if (buttons.empty() || !moving) return;
+  float sw = in.screenWidth, sh = in.screenHeight;
+  if (!focused_) {
+    // The first press picks the button highest on the screen (leftmost of a row).
+    Button* best = nullptr;
+    Vec2 bestAt(0.f);
+    for (Button* b : buttons) {
+      Vec2 c = centreOf(*b, sw, sh);
+      if (!best || c.y > bestAt.y + 1 || (std::abs(c.y - bestAt.y) <= 1 && c.x < bestAt.x)) {
+        best = b;
+        bestAt = c;
+      }
+    }
+    focused_ = best;
+    return;
+  }
+  // The nearest button ahead, a sideways offset counting double.
+  Vec2 from = centreOf(*focused_, sw, sh);
+  Button* best = nullptr;
+  float bestScore = 0;
+  for (Button* b : buttons) {
+    if (b == focused_) continue;
+    Vec2 d = centreOf(*b, sw, sh) - from;
+    float ahead = d.x * dir.x + d.y * dir.y;
+    if (ahead <= 1) continue;
+    float aside = std::abs(d.x * dir.y - d.y * dir.x);
+    float score = ahead + 2 * aside;
+    if (!best || score < bestScore) {
+      best = b;
+      bestScore = score;
+    }
+  }
+  if (best) focused_ = best;
+}
+
+void UiSystem::showFocus(World& w) {
+  if (!focused_) {
+    if (frame_) frame_->setActive(false);
+    return;
+  }
+  if (!frame_) {
+    frame_ = &w.create("UiFocus");
+    frame_->dontDestroyOnLoad();
+    for (const char* side : {"top", "bottom", "left", "right"}) {
+      auto& bar = w.create(side, frame_).add<Image>();
+      bar.color = Vec4(0.95f, 0.8f, 0.45f, 0.95f);
+      bar.blocksTaps = false;
+    }
+  }
+  frame_->setActive(true);
+  const Image* img = focused_->object().get<Image>();
+  Vec2 lo, hi;
+  img->rect(w.input().screenWidth, w.input().screenHeight, lo, hi);
+  float t = std::max(3.f, (hi.y - lo.y) * 0.05f);
+  lo -= Vec2(t);
+  hi += Vec2(t);
+  const Vec2 centres[4] = {{(lo.x + hi.x) / 2, hi.y - t / 2}, {(lo.x + hi.x) / 2, lo.y + t / 2},
+                           {lo.x + t / 2, (lo.y + hi.y) / 2}, {hi.x - t / 2, (lo.y + hi.y) / 2}};
+  const Vec2 sizes[4] = {{hi.x - lo.x, t}, {hi.x - lo.x, t}, {t, hi.y - lo.y}, {t, hi.y - lo.y}};
+  for (size_t i = 0; i < 4 && i < frame_->children().size(); ++i) {
+    Image* bar = frame_->children()[i]->get<Image>();
+    bar->position = centres[i];
+    bar->size = sizes[i];
+    bar->layer = img->layer + 1;
+  }
+}
+
+void UiSystem::objectsDestroyed(World&, const std::vector<Object*>& gone) {
+  for (Object* o : gone) {
+    if (focused_ && &focused_->object() == o) focused_ = nullptr;
+    if (o == frame_) frame_ = nullptr;
+  }
+}
+
 void UiSystem::afterLateUpdate(World& w) {
-  // Taps are copied first: a handler may change the UI (or load a scene).
+  navigate(w);
+  const InputState& in = w.input();
+  Button* enter = in.keyPressed(Key::Return) || in.keyPressed(Key::Space) ? focused_ : nullptr;
+  // Taps and keys are copied first: a handler may change the UI (or load a scene).
   std::vector<Vec2> taps = w.input().taps;
+  std::vector<Button*> byKey;
+  for (int k = 0; k < int(Key::Count); ++k)
+    if (w.input().pressed[k])
+      if (Button* b = buttonForKey(w, keyName(Key(k)))) byKey.push_back(b);
   for (Vec2 p : taps)
     if (Button* b = buttonAt(w, p))
       if (b->press()) ++pressed_;
+  for (Button* b : byKey)
+    if (w.contains(&b->object()) && b->press()) ++pressed_;
+  if (enter && focused_ == enter && enter->live() && enter->press()) ++pressed_;
+  if (focused_ && !focused_->live()) focused_ = nullptr;
+  showFocus(w);
 }
 
 }  // namespace te

@@ -31,6 +31,10 @@ struct CanvasFrame {
   float scale = 1;
 };
 CanvasFrame canvasFrameOf(const Component& c, float screenW, float screenH);
+// Under a canvas, the local positions (x, y, layout pixels) of the part's
+// object and of its parents below the canvas move the part on screen, so an
+// animator slides a panel by moving its object. Zero off a canvas.
+Vec2 canvasOffsetOf(const Component& c);
 
 // An on-screen image: a rectangle centred at `anchor` × screen size +
 // `position` × canvas scale, `size` layout pixels at scale 1, scaled by the
@@ -66,7 +70,10 @@ class TextLabel : public Component {
   Vec4 color{1.f, 1.f, 1.f, 1.f};
   std::string align = "center";  // left, center, right
   int32_t layer = 10;
-  void setText(const std::string& t) { text = t; }
+  // Labels are rewritten every frame: an unchanged text is left alone.
+  void setText(const std::string& t) {
+    if (text != t) text = t;
+  }
   Vec2 screenPosition(float screenW, float screenH) const;
   float screenFontSize(float screenW, float screenH) const;
 };
@@ -80,6 +87,10 @@ class Button : public Component {
   std::string handler;            // the handler's name
   std::string argument;           // for handlers that take one
   bool interactable = true;
+  // A key that presses it too ("Escape"); among live buttons with the same
+  // key only the topmost is pressed, and none beneath a full-screen image
+  // that takes taps. Empty: none.
+  std::string key;
   // Calls the handler; false when the binding does not resolve.
   bool press();
 };
@@ -95,15 +106,32 @@ UiDrawList collectUi(World& w);
 // under it that takes taps; when that image's object has a live, interactable
 // Button, the button is pressed. Runs after the late updates, in every mode,
 // so handlers set their flags for the next frame update.
+//
+// Menus can also be walked with the arrow keys (and a controller's pad, which
+// stands for them): while a full-screen image that takes taps is up (a
+// menu's backdrop), the buttons above the topmost such image take the focus
+// in turn, in the direction pressed; Return or Space presses the focused one. A frame
+// drawn around it shows which. During play, with no such backdrop, the
+// arrows and Return reach no button.
 class UiSystem : public System {
  public:
   void afterLateUpdate(World& w) override;
+  void objectsDestroyed(World& w, const std::vector<Object*>& gone) override;
   // The button a tap at `point` would press, or nullptr.
   static Button* buttonAt(World& w, Vec2 point);
+  // The topmost live button that `key` presses, or nullptr.
+  static Button* buttonForKey(World& w, const std::string& key);
   int pressedCount() const { return pressed_; }
+  // The buttons the arrows walk now (see above), topmost first.
+  static std::vector<Button*> navigableButtons(World& w);
+  Button* focused() const { return focused_; }
 
  private:
+  void navigate(World& w);
+  void showFocus(World& w);
   int pressed_ = 0;
+  Button* focused_ = nullptr;
+  Object* frame_ = nullptr;  // the focus frame: four bars round the focused button
 };
 
 }  // namespace te

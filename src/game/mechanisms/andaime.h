@@ -3,17 +3,49 @@
 
 #include "engine/core/component.h"
 
+namespace te {
+class Object;
+class Animator;
+}  // namespace te
+
 namespace tressidor {
 
+// A scaffold driven along three axes by three floor plates: the player's
+// ground probe sets an axis flag on "Placa1" (x), "Placa2" (up) or "Placa3"
+// (z); each axis runs for a fixed time with its light on and its motor
+// sound playing, then drives back to rest. When the ball comes within 6 of
+// the concrete target the animator starts and the breaking sound plays. The
+// scaffold that moves is the component's own object.
 class Andaime : public te::Component {
  public:
   // Shared game state: one value for the whole run, kept across scene loads.
-  static inline bool cima = false;
-  static inline bool posx = false;
-  static inline bool posz = false;
+  static inline bool cima = false;  // up axis running (timer t3, 7 s)
+  static inline bool posx = false;  // x axis running (timer t2, 3 s)
+  static inline bool posz = false;  // z axis running (timer t1, 7 s)
   static inline float t1 = 0;
   static inline float t2 = 0;
   static inline float t3 = 0;
+
+  te::Animator* anim = nullptr;
+  te::Object* esfera = nullptr;    // the ball
+  te::Object* concreto = nullptr;  // the target
+  te::Object* smove1 = nullptr;    // z motor
+  te::Object* smove2 = nullptr;    // x motor
+  te::Object* smove3 = nullptr;    // up motor
+  te::Object* squebra = nullptr;   // breaking sound
+  te::Object* luz1 = nullptr;      // x light
+  te::Object* luz2 = nullptr;      // up light
+  te::Object* luz3 = nullptr;      // z light
+
+  void start() override;
+  void update() override;
+
+ private:
+  void impact();
+  void runEnds();
+  void zAxis(float dt);
+  void xAxis(float dt);
+  void upAxis(float dt);
 };
 
 }  // namespace tressidor

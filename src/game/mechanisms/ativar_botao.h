@@ -3,12 +3,37 @@
 
 #include "engine/core/component.h"
 
+namespace te {
+class Object;
+class Animator;
+}  // namespace te
+
 namespace tressidor {
 
+// A wall button the player presses with the action button, within `dist` of
+// it. Once pressed it stays pressed. Its modes are independent: `garagem`
+// drives the gate `portao`, `grade` removes the grille `objgrade`,
+// `ultimagaragem` marks the end of the scene, and with none of the three it
+// switches the animator `anim` on.
 class AtivarBotao : public te::Component {
  public:
+  te::Object* jogador = nullptr;
+  float dist = 0.5f;              // reach, between the button and the player
+  te::Object* portao = nullptr;   // garage gate
+  bool foi = false;               // pressed; never cleared
+  te::Object* s = nullptr;        // gate sound
+  te::Animator* anim = nullptr;   // animator mode
+  bool garagem = true;
+  bool ultimagaragem = false;
+  bool grade = false;
+  te::Object* objgrade = nullptr; // the grille
+  te::Object* sgrade = nullptr;   // grille sound
+
   // Shared game state: one value for the whole run, kept across scene loads.
   static inline bool fimdecena = false;
+
+  void start() override;
+  void update() override;
 };
 
 }  // namespace tressidor

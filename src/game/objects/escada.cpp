@@ -1,5 +1,8 @@
 #include "game/objects/escada.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -45,6 +48,9 @@ void Escada::update() {
 
   // 4. On the ladder.
   if (Jogador::naescada) {
+    // The ladder carries him now: whatever he rode before (an elevator floor
+    // he walked off onto other ground) must not move him along with it.
+    if (player.parent()) player.setParent(nullptr);
     // 4.1 Face the ladder.
     if (!Jogador::sobe && olhar) {
       te::Vec3 p = olhar->localPosition();
@@ -62,22 +68,28 @@ void Escada::update() {
         objects::glide(player, toTarget, kSnapRate * dt);
       }
     }
-    // 4.3 Up, stopping at the top marker.
+    // 4.3 Up, stopping at the top marker: near it, or at its height for a
+    // player who is not exactly on the ladder's line.
     if (up && posfim) {
-      if (objects::distanceBetween(player, *posfim) < kTopStop) {
+      const float top = posfim->position().y;
+      te::Vec3 p = player.position();
+      if (objects::distanceBetween(player, *posfim) < kTopStop || p.y >= top) {
         Jogador::para = true;
       } else {
-        te::Vec3 p = player.position();
-        p.y += fsobe * dt;
+        p.y = std::min(p.y + fsobe * dt, top);
         player.setPosition(p);
         Jogador::para = false;
       }
     }
-    // 4.4 Down, with no lower stop.
+    // 4.4 Down, stopping at the foot marker's height: the ground there ends
+    // the ladder, and nothing may take him through it.
     if (down) {
       te::Vec3 p = player.position();
-      p.y -= fsobe * dt;
-      player.setPosition(p);
+      const float foot = base ? base->position().y : -std::numeric_limits<float>::infinity();
+      if (p.y > foot) {
+        p.y = std::max(p.y - fsobe * dt, foot);
+        player.setPosition(p);
+      }
     }
   }
 

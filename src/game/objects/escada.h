@@ -12,7 +12,9 @@ namespace tressidor {
 
 // A ladder: shows the climb controls at its foot and top, puts the player on
 // it when up (or, at the top, down) is pressed, snaps him onto it, then moves
-// him along world y while up or down is held, stopping at `posfim`.
+// him along world y while up or down is held, between the height of its foot
+// marker `base` and that of its top stop `posfim`. On the ladder the player
+// rides nothing else: a parent he kept from a ride is dropped.
 class Escada : public te::Component {
  public:
   bool escadacima = false;       // climbed upward; nothing runs unless set

@@ -1,10 +1,32 @@
 #include "engine/scene/registry.h"
+#include "game/progress/salvar.h"
 
 namespace tressidor {
 
 // Registers this subsystem's components, their fields and button handlers.
 void register_progress(te::Registry& r) {
-  (void)r;
+  r.add<Salvar>("Salvar")
+      .field("jogador", &Salvar::jogador)
+      .field("dist", &Salvar::dist)
+      .field("save1", &Salvar::save1)
+      .field("save2", &Salvar::save2)
+      .field("save3", &Salvar::save3)
+      .field("save4", &Salvar::save4)
+      .field("save5", &Salvar::save5)
+      .field("save6", &Salvar::save6)
+      .field("save7", &Salvar::save7)
+      .field("save8", &Salvar::save8)
+      .field("save9", &Salvar::save9)
+      .field("save10", &Salvar::save10)
+      .field("save11", &Salvar::save11)
+      .field("save12", &Salvar::save12)
+      .field("aviso", &Salvar::aviso)
+      .field("cena3", &Salvar::cena3)
+      .handler("Aviso", &Salvar::Aviso)
+      .handler("FechaAviso", &Salvar::FechaAviso)
+      .handler("Apaga", &Salvar::Apaga)
+      .handler("Link", &Salvar::Link)
+      .handler("LinkeRestaura", &Salvar::LinkeRestaura);
 }
 
 }  // namespace tressidor

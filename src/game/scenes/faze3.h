@@ -3,13 +3,52 @@
 
 #include "engine/core/component.h"
 
+namespace te {
+class Object;
+}
+
 namespace tressidor {
 
+// The scripted events of stage 3: the stand-up at the start point, the kneel
+// at the end with its backdrop, the crawl under the fence, and the fire that
+// spreads in three steps once the rope has been pulled.
 class Faze3 : public te::Component {
  public:
   // Shared game state: one value for the whole run, kept across scene loads.
   static inline bool ajoelhar = false;
   static inline bool engatinhar = false;
+
+  float tajoelhar = 0;
+  float tengatinhar = 0;
+  te::Object* jogador = nullptr;
+  te::Object* pajoelha = nullptr;  // not read
+  te::Object* pajoelha2 = nullptr;
+  te::Object* pengatinhar = nullptr;
+  te::Object* fundo = nullptr;
+  te::Object* pinicio = nullptr;
+  te::Object* boneco = nullptr;
+  te::Object* objfogo = nullptr;
+  te::Object* objfogo2 = nullptr;
+  te::Object* objfogo3 = nullptr;
+  bool fogo = false;
+  float tfogo = 0;
+
+  static constexpr float kStandUpReach = 8;
+  static constexpr float kKneelReach = 3;
+  static constexpr float kKneelLength = 20;
+  static constexpr float kCrawlReach = 3;
+  static constexpr float kCrawlLength = 3.7f;
+  static constexpr float kFire1 = 5.7f;
+  static constexpr float kFire2 = 9.7f;
+  static constexpr float kFire3 = 12.7f;
+
+  void start() override;
+  void update() override;
+
+ private:
+  void kneel(float dt);
+  void crawl(float dt);
+  void fire(float dt);
 };
 
 }  // namespace tressidor

@@ -1,0 +1,128 @@
+// Stage 3's busiest place: the scrapyard on fire, its three blazes burning
+// (flames, sparks and smoke), their lights, the guard walking off, the player
+// running through. "Stage3YardFrame" is the headless frame (every component,
+// physics, animation, particles); "Stage3YardRender" draws that moment at
+// 1280x720 on whatever GL the machine has (Mesa llvmpipe in CI).
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/session.h"
+#include "engine/core/object.h"
+#include "engine/input/input.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/gl_window.h"
+#include "game/player/jogador.h"
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+// A stage-3 session brought to the burning yard: the player on the dock's
+// rope spot pulls the rope, and the run goes on until the last blaze is lit
+// and the guard has gone. False with `error` when the stage cannot start.
+std::unique_ptr<tressidor::Session> burningYard(const std::filesystem::path& data, std::string& error) {
+  tressidor::Options o;
+  o.headless = true;
+  o.scene = "3";
+  o.width = kWidth;
+  o.height = kHeight;
+  o.dataDir = data.string();
+  auto session = std::make_unique<tressidor::Session>(o);
+  int status = 0;
+  if (!session->start(error, status)) return nullptr;
+  te::World& w = session->world();
+  auto run = [&](double s) {
+    for (int i = 0, n = int(s * 60); i < n; ++i) session->step(1.0f / 60);
+  };
+  run(5);  // the stand-up
+  te::Object* player = w.findWithTag("jogador");
+  if (!player) return error = "no player in scene 3", nullptr;
+  player->setPosition(te::Vec3(74.5f, 1.1f, 0));
+  run(0.5);
+  player->get<tressidor::Jogador>()->ApertabotaCorda();
+  run(20);
+  te::Object* last = w.find("Patio/Fogo3");
+  if (!last || !last->activeInHierarchy()) return error = "the yard did not catch fire", nullptr;
+  player->setPosition(te::Vec3(80, 0.1f, 0));
+  run(0.5);
+  return session;
+}
+
+// The player runs through the yard and back: two seconds each way.
+void runBackAndForth(tressidor::Session& session, int64_t frame) {
+  te::InputState& in = session.world().input();
+  bool right = (frame / 120) % 2 == 0;
+  in.held[int(te::Key::D)] = right;
+  in.held[int(te::Key::A)] = !right;
+}
+
+std::filesystem::path scratch(const char* name) {
+  return std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()));
+}
+
+void Stage3YardFrame(benchmark::State& state) {
+  const auto data = scratch("tressidor-bench-yard");
+  {
+    std::string error;
+    auto session = burningYard(data, error);
+    if (!session) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    int64_t frame = 0;
+    for (auto _ : state) {
+      runBackAndForth(*session, frame++);
+      session->step(1.0f / 60);
+    }
+    state.counters["x_real_time"] = benchmark::Counter(double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
+}
+BENCHMARK(Stage3YardFrame)->Unit(benchmark::kMicrosecond);
+
+void Stage3YardRender(benchmark::State& state) {
+  const char* d = std::getenv("DISPLAY");
+  if (!d || !*d) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  te::GlWindow window;
+  std::string error;
+  if (!window.open("bench", kWidth, kHeight, true, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const auto data = scratch("tressidor-bench-yard-render");
+  {
+    auto session = burningYard(data, error);
+    if (!session) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    te::World& world = session->world();
+    auto& renderer = world.addSystem(std::make_unique<te::GlRenderer>());
+    if (!renderer.init(error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    renderer.setViewport(kWidth, kHeight);
+    int64_t frame = 0;
+    for (auto _ : state) {
+      runBackAndForth(*session, frame++);
+      session->step(1.0f / 60);  // the frame draws through the renderer
+      glFinish();
+    }
+    state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
+}
+BENCHMARK(Stage3YardRender)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

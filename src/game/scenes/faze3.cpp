@@ -1,0 +1,76 @@
+#include "game/scenes/faze3.h"
+
+#include "engine/animation/animation.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/time.h"
+#include "game/player/jogador.h"
+
+namespace tressidor {
+
+namespace {
+// Within reach of a marker (inclusive); a missing reference is never in reach.
+bool within(const te::Object* a, const te::Object* b, float reach) {
+  return a && b && te::distance(a->position(), b->position()) <= reach;
+}
+}  // namespace
+
+void Faze3::start() {
+  Jogador::fazeatual = 3;
+  tfogo = 0;
+  fogo = false;
+  // A player placed at the start point wakes up where the truck left him; one
+  // put back at a checkpoint farther on is already on his feet.
+  if (within(jogador, pinicio, kStandUpReach)) Jogador::levantar = true;
+  tajoelhar = 0;
+  ajoelhar = false;
+  engatinhar = false;
+  te::deactivate(fundo);
+  te::deactivate(objfogo);
+  te::deactivate(objfogo2);
+  te::deactivate(objfogo3);
+}
+
+void Faze3::update() {
+  const float dt = time().delta();
+  kneel(dt);
+  crawl(dt);
+  fire(dt);
+}
+
+// The ending: within reach the kneel is ordered again every frame, so it only
+// drops for the one frame in which its 20 s run out.
+void Faze3::kneel(float dt) {
+  if (within(jogador, pajoelha2, kKneelReach)) {
+    ajoelhar = true;
+    te::activate(fundo);
+  }
+  if (ajoelhar) tajoelhar += dt;
+  if (tajoelhar >= kKneelLength) {
+    ajoelhar = false;
+    tajoelhar = 0;
+  }
+}
+
+// The crawl runs once per load: its timer is never reset while the scene runs.
+void Faze3::crawl(float dt) {
+  if (within(jogador, pengatinhar, kCrawlReach) && tengatinhar <= kCrawlLength) engatinhar = true;
+  if (engatinhar) tengatinhar += dt;
+  if (tengatinhar >= kCrawlLength) engatinhar = false;
+}
+
+// The rope pull lights the fire; it spreads on its own after the pull ends.
+void Faze3::fire(float dt) {
+  te::ClipAnimation* clips = boneco ? boneco->get<te::ClipAnimation>() : nullptr;
+  if (clips && clips->isPlaying("PuxaCorda")) {
+    fogo = true;
+    tfogo += dt;
+  } else if (fogo) {
+    tfogo += dt;
+  }
+  if (tfogo >= kFire1) te::activate(objfogo);
+  if (tfogo >= kFire2) te::activate(objfogo2);
+  if (tfogo >= kFire3) te::activate(objfogo3);
+}
+
+}  // namespace tressidor

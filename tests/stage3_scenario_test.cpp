@@ -1,0 +1,178 @@
+// Stage 3 played in its real scene: the wake-up, the crawl under the fence,
+// the fire that drives the guard out of the scrapyard and the kneel at the
+// river that ends the stage.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/animation/animation.h"
+#include "game/player/jogador.h"
+#include "game/progress/salvar.h"
+#include "game/pursuers/ia_humano.h"
+#include "game/scenes/faze3.h"
+#include "scenario.h"
+
+using namespace tressidor;
+
+namespace {
+
+// Scene "3" from its first frame, the title menu dismissed by a tap on its
+// start button; `script` times count from launch. The stand-up at the start
+// takes the first 4.9 s, so tests that place the player elsewhere do it at 5 s.
+struct Stage3 : testutil::ScenarioRun {
+  Stage3(const std::string& name, const std::string& script)
+      : ScenarioRun("stage3_" + name, "0.1 click 640 290\n" + script, "3") {}
+  float x() { return player()->position().x; }
+  bool active(const char* path) { return te::isActive(world().find(path)); }
+  te::Object* guard() { return world().find("Patio/Guarda/corpo"); }
+  Faze3* script() { return world().find("Roteiro")->get<Faze3>(); }
+  // The stand-up over, puts the player at (x, y).
+  void startAt(float px, float py) {
+    seconds(5);
+    place(px, py);
+  }
+};
+
+// Scene coordinates (docs/levels.md): the crawl point, the closed stretch
+// under the fallen fence, the rope spot on the dock, the broken glass, the
+// freight yard's gate, the live cable, the kneel point.
+constexpr float kCrawlPoint = 46, kFenceStart = 47.5f, kFenceEnd = 49.5f;
+constexpr float kRopeSpot = 74.5f, kDockTop = 1.0f;
+constexpr float kGlass = 108.5f, kGate = 119, kCable = 150.5f;
+constexpr float kKneelPoint = 172;
+
+}  // namespace
+
+TEST(Stage3Play, WakesUpWhereTheTruckLeftHimAndOnlyThenWalks) {
+  Stage3 s("wake", "0.2 hold D\n");
+  ASSERT_TRUE(s.started());
+  s.frame();
+  EXPECT_TRUE(Jogador::levantar);
+  EXPECT_EQ(Jogador::fazeatual, 3);
+  const float x0 = s.x();
+  s.seconds(4.6);
+  EXPECT_NEAR(s.x(), x0, 0.05f) << "right held, but he is still getting up";
+  EXPECT_TRUE(s.player()->get<Jogador>()->animador->isPlaying("Levantar"));
+  s.seconds(1.5);
+  EXPECT_FALSE(Jogador::levantar);
+  EXPECT_GT(s.x(), x0 + 1);
+}
+
+// The stretch under the fence is closed to walking; the one crawl of the load
+// carries a player who holds right through it, with time to spare.
+TEST(Stage3Play, TheFenceIsPassedByCrawlingAndNotByWalking) {
+  {
+    Stage3 s("crawl", "5.6 hold D\n");
+    s.startAt(kCrawlPoint - 6, 0.1f);
+    ASSERT_TRUE(s.until(3, [] { return Faze3::engatinhar; }) >= 0);
+    EXPECT_NEAR(s.x(), kCrawlPoint - 3, 0.3f) << "the crawl starts 3 before its point";
+    ASSERT_TRUE(s.until(4, [] { return !Faze3::engatinhar; }) >= 0);
+    EXPECT_GT(s.x(), kFenceEnd + 0.2f) << "the crawl's 3.7 s carry him out from under the fence";
+    s.seconds(1);
+    EXPECT_GT(s.x(), kFenceEnd + 2) << "and he walks on";
+  }
+  {
+    // Crawling on the spot uses up the crawl; the fence then stops him.
+    Stage3 s("nocrawl", "10 hold D\n");
+    s.startAt(kCrawlPoint - 1.5f, 0.1f);
+    EXPECT_TRUE(Faze3::engatinhar);
+    s.seconds(4.5);
+    EXPECT_FALSE(Faze3::engatinhar);
+    s.seconds(4);
+    EXPECT_FALSE(Faze3::engatinhar) << "once per load";
+    EXPECT_LT(s.x(), kFenceStart) << "walking does not pass the fence";
+    EXPECT_GT(s.x(), kFenceStart - 1);
+  }
+}
+
+// Into the yard unprepared, the guard seizes him.
+TEST(Stage3Play, TheGuardSeizesAPlayerWhoWalksIntoTheYard) {
+  Stage3 s("guard", "5.6 hold D\n");
+  s.startAt(kRopeSpot + 2, 0.1f);
+  ASSERT_TRUE(s.until(8, [] { return !Jogador::vivo; }) >= 0);
+  EXPECT_LT(s.x(), 90.f);
+}
+
+// The rope tips the tank: the fire spreads in three steps, the guard walks
+// out through the back gate, and the way through the yard is free. The rope
+// button takes a tap, or Return on a keyboard.
+TEST(Stage3Play, TheRopesFireDrivesTheGuardOutOfTheYard) {
+  for (const char* pull : {"5.8 click 1040 300\n", "5.8 press Return\n"}) {
+    SCOPED_TRACE(pull);
+    Stage3 s("fire", std::string(pull) + "30 hold D\n");
+    s.startAt(kRopeSpot, kDockTop + 0.1f);
+    ASSERT_TRUE(s.active("Player/botaocorda")) << "the rope button shows on the rope spot";
+    ASSERT_TRUE(s.until(1, [&] { return s.script()->fogo; }) >= 0);
+    EXPECT_FALSE(s.active("Patio/Fogo1"));
+    ASSERT_TRUE(s.until(14, [&] { return s.active("Patio/Fogo3"); }) >= 0);
+    EXPECT_TRUE(s.active("Patio/Fogo1") && s.active("Patio/Fogo2"));
+    s.seconds(30 - 5.8 - 13);
+    EXPECT_GT(s.guard()->position().z, 5.f) << "out through the back gate";
+    EXPECT_TRUE(s.guard()->get<IaHumano>()->passivo);
+    s.seconds(6);
+    EXPECT_TRUE(Jogador::vivo);
+    EXPECT_GT(s.x(), 96.f) << "through the yard";
+    EXPECT_TRUE(s.guard()->get<IaHumano>()->passivo) << "he does not come back";
+  }
+}
+
+// The broken glass and the live cable kill a player who walks into them.
+TEST(Stage3Play, TheGlassAndTheLiveCableKillAWalker) {
+  for (float hazard : {kGlass, kCable}) {
+    Stage3 s("hazard", "5.6 hold D\n");
+    s.startAt(hazard - 4, 0.1f);
+    EXPECT_TRUE(s.until(3, [] { return !Jogador::vivo; }) >= 0) << "walking into the hazard at " << hazard;
+    EXPECT_LT(s.x(), hazard + 1);
+  }
+}
+
+// The freight yard's gate lets through only a player who has put the box on
+// its plate: one who walks up to it is stopped.
+TEST(Stage3Play, TheFreightYardGateStaysShutWithoutTheBoxOnItsPlate) {
+  Stage3 s("gate", "5.6 hold D\n");
+  s.startAt(kGate - 3, 0.1f);
+  s.seconds(4);
+  EXPECT_LT(s.x(), kGate - 0.3f);
+  EXPECT_TRUE(Jogador::vivo);
+}
+
+// At the river he kneels and stays; the dawn comes up and ends the stage.
+TEST(Stage3Play, KneelingAtTheRiverEndsTheStage) {
+  Stage3 s("kneel", "5.6 hold D\n");
+  s.startAt(kKneelPoint - 10, 0.1f);
+  ASSERT_TRUE(s.until(3, [] { return Faze3::ajoelhar; }) >= 0);
+  EXPECT_TRUE(s.active("Amanhecer"));
+  const float knelt = s.x();
+  EXPECT_NEAR(knelt, kKneelPoint - 3, 0.3f);
+  EXPECT_FALSE(s.active("Amanhecer/fim"));
+  ASSERT_TRUE(s.until(9, [&] { return s.active("Amanhecer/fim"); }) >= 0);
+  EXPECT_NEAR(s.x(), knelt, 0.05f) << "right held, but kneeling he does not walk";
+  s.frame();
+  s.frame();
+  EXPECT_EQ(s.world().scenes().currentName(), "Creditos");
+}
+
+// The stage as tests/data/stage3.script plays it: every checkpoint in order,
+// no death, the credits at the end, and stage 3 stored for the next launch.
+TEST(Stage3Play, TheWholeStageFromTheRoadsideToTheCredits) {
+  Options o;
+  o.scene = "3";
+  o.script = std::string(TRESSIDOR_TEST_DATA) + "/stage3.script";
+  testutil::ScenarioRun s("stage3_whole", o, "");
+  ASSERT_TRUE(s.started());
+  std::vector<int> taken;
+  double t = 0;
+  bool died = false;
+  while (t < 90 && s.world().scenes().currentName() == "3") {
+    s.frame();
+    t += 1.0 / 60;
+    if (!Jogador::vivo) died = true;
+    if (taken.empty() ? Salvar::isave >= 10 : Salvar::isave != taken.back()) taken.push_back(Salvar::isave);
+  }
+  EXPECT_FALSE(died);
+  EXPECT_EQ(taken, (std::vector<int>{10, 11, 12}));
+  EXPECT_EQ(s.world().scenes().currentName(), "Creditos") << "after " << t << " s";
+  EXPECT_EQ(s.session().prefs().getInt("isave"), 12);
+  EXPECT_EQ(s.session().prefs().getInt("fazeatual1"), 3);
+}
