@@ -151,17 +151,24 @@ Vec2 centreOf(const Button& b, float sw, float sh) {
 
 void UiSystem::navigate(World& w) {
   const InputState& in = w.input();
-  std::vector<Button*> buttons = navigableButtons(w);
-  if (std::find(buttons.begin(), buttons.end(), focused_) == buttons.end()) focused_ = nullptr;
   Vec2 dir(0.f);
   if (in.keyPressed(Key::Up)) dir = Vec2(0, 1);
   else if (in.keyPressed(Key::Down)) dir = Vec2(0, -1);
   else if (in.keyPressed(Key::Left)) dir = Vec2(-1, 0);
   else if (in.keyPressed(Key::Right)) dir = Vec2(1, 0);
-  if (buttons.empty() || (dir.x == 0 && dir.y == 0)) return;
+  const bool moving = dir.x != 0 || dir.y != 0;
+  // Nothing focused and no arrow pressed: nothing to do (the usual frame of
+  // play, so the walk over the whole scene is skipped).
+  if (!focused_ && !moving) return;
+  std::vector<Button*> buttons = navigableButtons(w);
+  if (std::find(buttons.begin(), buttons.end(), focused_) == buttons.end()) focused_ = nullptr;
+  if (buttons.empty() || !moving) return;
   float sw = in.screenWidth, sh = in.screenHeight;
   if (!focused_) {
-    // The first press picks the button highest on the screen (leftmost of a row).
+    // Up or down takes the focus (left and right walk the player: a player
+    // who walks on while lying dead takes none), at the button highest on
+    // the screen (leftmost of a row).
+    if (dir.y == 0) return;
     Button* best = nullptr;
     Vec2 bestAt(0.f);
     for (Button* b : buttons) {
@@ -234,7 +241,8 @@ void UiSystem::objectsDestroyed(World&, const std::vector<Object*>& gone) {
 
 void UiSystem::afterLateUpdate(World& w) {
   navigate(w);
-  Button* enter = w.input().keyPressed(Key::Return) ? focused_ : nullptr;
+  const InputState& in = w.input();
+  Button* enter = in.keyPressed(Key::Return) || in.keyPressed(Key::Space) ? focused_ : nullptr;
   // Taps and keys are copied first: a handler may change the UI (or load a scene).
   std::vector<Vec2> taps = w.input().taps;
   std::vector<Button*> byKey;

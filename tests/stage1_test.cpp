@@ -1,0 +1,295 @@
+// Stage 1 as a player meets it: the whole stage from a fresh launch, the
+// level's own rules of construction, and its hard parts started from their
+// checkpoints, passed with care and lost by a careless player.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/session.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/preferences.h"
+#include "game/mechanisms/ativar_botao.h"
+#include "game/objects/escada.h"
+#include "game/player/jogador.h"
+#include "game/progress/salvar.h"
+#include "game/pursuers/ia_cachorro.h"
+#include "game/scenes/lotes.h"
+#include "game/scenes/naoapaga.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tressidor::AtivarBotao;
+using tressidor::Jogador;
+using tressidor::Naoapaga;
+using tressidor::Options;
+using tressidor::Salvar;
+using tressidor::Session;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// One headless launch on its own data folder. `stored` seeds the preferences
+// first (a checkpoint taken, the title menu already dismissed...).
+class Launch {
+ public:
+  Launch(const std::string& name, const std::string& script, const std::string& scene,
+      const std::map<std::string, int32_t>& stored = {})
+      : dir_(testutil::scratchDir(name)) {
+    fs::create_directories(dir_ / "data");
+    {
+      te::FilePreferences prefs((dir_ / "data" / "preferences").string());
+      for (const auto& [k, v] : stored) prefs.setInt(k, v);
+    }
+    Options o;
+    o.headless = true;
+    o.scene = scene;
+    o.dataDir = (dir_ / "data").string();
+    o.script = (dir_ / "s.script").string();
+    std::ofstream(o.script) << script;
+    te::resetSharedState();
+    session_ = std::make_unique<Session>(o);
+    std::string error;
+    int status = 0;
+    started_ = session_->start(error, status);
+    EXPECT_TRUE(started_) << error;
+  }
+  ~Launch() {
+    session_.reset();
+    fs::remove_all(dir_);
+  }
+  bool started() const { return started_; }
+  Session& session() { return *session_; }
+  te::World& world() { return session_->world(); }
+  std::string scene() { return world().scenes().currentName(); }
+  te::Object* player() { return world().findWithTag("jogador"); }
+  te::Object* find(const std::string& path) { return world().find(path); }
+  double now() const { return session_->secondsRun(); }
+  void frame() { session_->step(1.0f / 60); }
+  bool done() const { return session_->shouldStop(); }
+  template <class F>
+  double until(double limit, F cond) {
+    double end = now() + limit;
+    while (now() < end && !done()) {
+      if (cond()) return now();
+      frame();
+    }
+    return cond() ? now() : -1;
+  }
+
+ private:
+  fs::path dir_;
+  std::unique_ptr<Session> session_;
+  bool started_ = false;
+};
+
+TEST(Stage1Playthrough, FromAFreshLaunchThroughEveryCheckpointToTheTruckScene) {
+  Launch run("stage1_play", readFile(std::string(TRESSIDOR_TEST_DATA) + "/stage1_playthrough.script"), "");
+  ASSERT_TRUE(run.started());
+  std::vector<std::string> scenes;
+  std::vector<int> checkpoints;
+  bool menuShown = false;
+  double endMarked = -1, deathInStage = -1, truckScene = -1;
+  float deathX = 0;
+  int framesInStage = 0;
+  while (!run.done()) {
+    run.frame();
+    std::string s = run.scene();
+    if (scenes.empty() || scenes.back() != s) {
+      scenes.push_back(s);
+      if (s == "2") truckScene = run.now();
+    }
+    if (s != "1") continue;
+    ++framesInStage;
+    if (te::Object* menu = run.find("StageUi/menuobj"); menu && menu->activeSelf() && Naoapaga::i == 0)
+      menuShown = true;
+    if (checkpoints.empty() || checkpoints.back() != Salvar::isave) checkpoints.push_back(Salvar::isave);
+    if (AtivarBotao::fimdecena && endMarked < 0) endMarked = run.now();
+    // The first frame of the stage runs before the player's start-up.
+    if (framesInStage > 2 && !Jogador::vivo && deathInStage < 0) {
+      deathInStage = run.now();
+      deathX = run.player()->position().x;
+    }
+  }
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Intro", "1", "2"}));
+  EXPECT_TRUE(menuShown) << "the title menu covers the stage until its start button";
+  EXPECT_EQ(checkpoints, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9})) << "every checkpoint, in order";
+  ASSERT_GT(endMarked, 0) << "the last garage button marks the end";
+  ASSERT_GT(deathInStage, endMarked) << "no death before the van: the only one is the van's end of the stage, at x "
+                                     << deathX;
+  EXPECT_GT(deathX, 469.f) << "the stage ends on the van";
+  EXPECT_NEAR(truckScene - deathInStage, 3.5, 0.1);
+}
+
+// ---- how the level is built -------------------------------------------------
+
+class Stage1Scene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_ = std::make_unique<Launch>("stage1_scene", "", "1", std::map<std::string, int32_t>{{"i", 1}});
+    ASSERT_TRUE(run_->started());
+    run_->frame();
+  }
+  bool groundUnder(te::Vec3 at, float reach) {
+    return run_->world().system<te::PhysicsWorld>()->raycast(at, te::Vec3(0, -1, 0), reach).has_value();
+  }
+  std::unique_ptr<Launch> run_;
+};
+
+TEST_F(Stage1Scene, CheckpointsStandOnGroundInOrderAlongTheLane) {
+  float lastX = -1e9f;
+  for (int n = 1; n <= 9; ++n) {
+    te::Object* m = run_->find("Checkpoints/save" + std::to_string(n));
+    ASSERT_NE(m, nullptr) << n;
+    te::Vec3 p = m->position();
+    EXPECT_GT(p.x, lastX) << "marker " << n << " comes after marker " << n - 1;
+    lastX = p.x;
+    // Where the player's root stands: the ground probe's 0.26 finds ground.
+    EXPECT_TRUE(groundUnder(p, 0.26f)) << "marker " << n << " at x " << p.x << " stands over ground";
+  }
+}
+
+TEST_F(Stage1Scene, EveryCheckpointLiesWithinTheReachOfALotMarker) {
+  // Restarted at a checkpoint, the blocks around it are switched on at once.
+  auto* lots = run_->find("Lotes")->get<tressidor::GerenteLotes>();
+  ASSERT_NE(lots, nullptr);
+  for (int n = 1; n <= 9; ++n) {
+    te::Vec3 p = run_->find("Checkpoints/save" + std::to_string(n))->position();
+    bool covered = false;
+    for (te::Object* lot : {lots->lote1, lots->lote3, lots->lote6})
+      covered = covered || te::distance(lot->position(), p) <= float(lots->dist);
+    EXPECT_TRUE(covered) << "marker " << n << " at x " << p.x;
+  }
+}
+
+TEST_F(Stage1Scene, EveryLadderTopHasGroundUnderTheClimberSoHeStepsOffOntoIt) {
+  int ladders = 0;
+  for (const auto& o : run_->world().objects()) {
+    auto* e = o->get<tressidor::Escada>();
+    if (!e) continue;
+    ++ladders;
+    // The climb stops 0.1 under the top marker; the probe there must find the roof.
+    te::Vec3 top = e->posfim->position() - te::Vec3(0, 0.1f, 0);
+    EXPECT_TRUE(groundUnder(top, 0.26f)) << o->name << " at x " << top.x;
+  }
+  EXPECT_GE(ladders, 2);
+}
+
+TEST_F(Stage1Scene, TheLethalZoneLiesUnderTheWholeLane) {
+  te::Object* zone = run_->find("Abismo");
+  ASSERT_NE(zone, nullptr);
+  EXPECT_EQ(zone->tag, "morte");
+  auto* box = zone->get<te::BoxCollider>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isTrigger);
+  float x0 = zone->position().x - box->size.x / 2, x1 = zone->position().x + box->size.x / 2;
+  float top = zone->position().y + box->size.y / 2;
+  for (const auto& o : run_->world().objects()) {
+    auto* c = o->get<te::BoxCollider>();
+    if (!c || c->isTrigger || o.get() == zone || std::abs(o->position().z) > 2) continue;
+    EXPECT_GE(o->position().x, x0) << o->name;
+    EXPECT_LE(o->position().x, x1) << o->name;
+    EXPECT_GT(o->position().y, top) << o->name << " lies above the zone";
+  }
+}
+
+// ---- the hard parts from their checkpoints ----------------------------------
+
+struct FromCheckpoint {
+  const char* name;
+  int checkpoint;
+  const char* script;
+  enum Outcome { Passes, Dies } outcome;
+  int reaches;  // Passes: the checkpoint taken next (10: the truck scene)
+};
+
+std::ostream& operator<<(std::ostream& os, const FromCheckpoint& c) { return os << c.name; }
+
+class Stage1Sections : public ::testing::TestWithParam<FromCheckpoint> {};
+
+TEST_P(Stage1Sections, PlayedFromTheirCheckpoint) {
+  const FromCheckpoint& c = GetParam();
+  Launch run(std::string("stage1_") + c.name, c.script, "1", {{"i", 1}, {"isave", c.checkpoint}});
+  ASSERT_TRUE(run.started());
+  run.frame();
+  run.frame();
+  te::Vec3 marker = run.find("Checkpoints/save" + std::to_string(c.checkpoint))->position();
+  EXPECT_LT(te::distance(run.player()->position(), marker), 0.3f) << "the stage starts at the checkpoint";
+  if (c.outcome == FromCheckpoint::Passes) {
+    double died = -1;
+    double reached = run.until(60, [&] {
+      if (!Jogador::vivo && died < 0 && !AtivarBotao::fimdecena) died = run.now();
+      return c.reaches == 10 ? run.scene() == "2" : Salvar::isave >= c.reaches;
+    });
+    EXPECT_LT(died, 0) << "died at x " << run.player()->position().x;
+    EXPECT_GT(reached, 0) << "did not reach " << c.reaches << "; at x " << run.player()->position().x;
+  } else {
+    double died = run.until(30, [] { return !Jogador::vivo; });
+    ASSERT_GT(died, 0) << "a careless player survives at x " << run.player()->position().x;
+    int loads = run.world().scenes().loadsPerformed();
+    ASSERT_GT(run.until(4, [&] { return run.world().scenes().loadsPerformed() > loads; }), 0);
+    run.frame();
+    run.frame();
+    EXPECT_TRUE(Jogador::vivo);
+    EXPECT_EQ(Salvar::isave, c.checkpoint) << "the death costs nothing before the checkpoint";
+    EXPECT_LT(te::distance(run.player()->position(), marker), 0.3f) << "back at the checkpoint";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hazards, Stage1Sections,
+    ::testing::Values(
+        // The dog wakes behind the player dropping into its yard.
+        FromCheckpoint{"dog_outrun", 3,
+                       "0.2 hold D\n8.3 hold Space\n10.3 release Space\n14.5 release D\n14.6 hold W\n"
+                       "16.4 release W\n16.5 hold D\n",
+                       FromCheckpoint::Passes, 4},
+        FromCheckpoint{"dog_bites_who_stops", 3, "0.2 hold D\n2.6 release D\n", FromCheckpoint::Dies, 0},
+        // The live cable swings down every four seconds over the plank's end.
+        FromCheckpoint{"cable_waited_for", 7, "0.2 hold D\n8.6 release D\n10.3 hold D\n", FromCheckpoint::Passes, 8},
+        FromCheckpoint{"cable_walked_into", 7, "0.2 hold D\n8.6 release D\n9.4 hold D\n", FromCheckpoint::Dies, 0},
+        // The guard wakes as the player passes his booth.
+        FromCheckpoint{"guard_outrun", 9,
+                       "0.2 hold D\n5.9 release D\n6.05 click 1040 300\n8.1 hold D\n10.35 press Space\n",
+                       FromCheckpoint::Passes, 10},
+        FromCheckpoint{"guard_strikes_who_lingers", 9,
+                       "0.2 hold D\n5.9 release D\n6.05 click 1040 300\n", FromCheckpoint::Dies, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The plank's edge inflates the airborne timer of whoever jumps over it: the
+// landing is a hard one, while walking across leaves the timer alone.
+TEST(Stage1Sections, AJumpOnThePlankLandsHardAndAWalkAcrossDoesNot) {
+  struct Case {
+    const char* script;
+    bool hard;
+  } cases[] = {{"0.2 hold D\n7.9 press Space\n", true}, {"0.2 hold D\n", false}};
+  for (const Case& c : cases) {
+    Launch run("stage1_plank", c.script, "1", {{"i", 1}, {"isave", 7}});
+    ASSERT_TRUE(run.started());
+    float most = 0;
+    run.until(9.5, [&] {
+      most = std::max(most, Jogador::tnochao);
+      return false;
+    });
+    EXPECT_GT(run.player()->position().x, 336.f) << c.script;
+    EXPECT_EQ(most > 1.0f, c.hard) << c.script << " air time up to " << most;
+  }
+}
+
+}  // namespace
