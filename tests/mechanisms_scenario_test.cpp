@@ -36,7 +36,9 @@ Options sceneAndScript(const std::string& scene, const std::string& script) {
 
 struct Play : testutil::ScenarioRun {
   Play(const std::string& name, const std::string& scene = "mechanisms_sandbox.json", const std::string& script = "")
-      : ScenarioRun("mech_" + name, sceneAndScript(scene, script), script.empty() ? "# by hand\n" : "") {}
+      : ScenarioRun("mech_" + name, sceneAndScript(scene, script), script.empty() ? "# by hand\n" : "") {
+    session().prefs().setInt("i", 1);  // the title menu was dismissed earlier in the launch
+  }
   te::Object& obj(const std::string& path) {
     te::Object* o = world().find(path);
     if (!o)
