@@ -58,6 +58,10 @@ struct Scene {
     session = std::make_unique<tressidor::Session>(o);
     int status = 0;
     if (!session->start(error, status)) return false;
+    // The bench sets the quality itself: the settings component would apply
+    // the stored level every frame.
+    if (te::Object* menus = session->world().find("StageUi/PauseMenu"))
+      if (te::Component* c = menus->getByTypeName("Ajustes")) c->setEnabled(false);
     renderer = &session->world().addSystem(std::make_unique<te::GlRenderer>());
     if (!renderer->init(error)) return false;
     renderer->setViewport(w, h);

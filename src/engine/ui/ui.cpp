@@ -165,7 +165,10 @@ void UiSystem::navigate(World& w) {
   if (buttons.empty() || !moving) return;
   float sw = in.screenWidth, sh = in.screenHeight;
   if (!focused_) {
-    // The first press picks the button highest on the screen (leftmost of a row).
+    // Up or down takes the focus (left and right walk the player: a player
+    // who walks on while lying dead takes none), at the button highest on
+    // the screen (leftmost of a row).
+    if (dir.y == 0) return;
     Button* best = nullptr;
     Vec2 bestAt(0.f);
     for (Button* b : buttons) {
