@@ -8,6 +8,7 @@
 // 2 the engine's default settings. place: the camera moved along the lane to
 // three busy spots of the scene (TRESSIDOR_BENCH_SCENE, default the sandbox).
 // renderParticles: the same frame with 0 or 5000 live particles.
+// renderStage1: see below.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <unistd.h>
@@ -20,10 +21,13 @@
 
 #include "app/session.h"
 #include "engine/core/object.h"
+#include "engine/input/input.h"
+#include "engine/platform/preferences.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_window.h"
 #include "engine/render/parts.h"
 #include "engine/render/particles.h"
+#include "game/ui/ajustes.h"
 
 namespace {
 
@@ -54,6 +58,10 @@ struct Scene {
     session = std::make_unique<tressidor::Session>(o);
     int status = 0;
     if (!session->start(error, status)) return false;
+    // The bench sets the quality itself: the settings component would apply
+    // the stored level every frame.
+    if (te::Object* menus = session->world().find("StageUi/PauseMenu"))
+      if (te::Component* c = menus->getByTypeName("Ajustes")) c->setEnabled(false);
     renderer = &session->world().addSystem(std::make_unique<te::GlRenderer>());
     if (!renderer->init(error)) return false;
     renderer->setViewport(w, h);
@@ -151,8 +159,8 @@ void renderParticles(benchmark::State& state) {
     p.lifetime = 1000;
     p.area = te::Vec3(24, 12, 6);
     p.speed = 0.01f;
-    p.sizeStart = p.sizeEnd = 0.05f;
-    p.stretch = 20;
+    p.sizeStart = p.sizeEnd = std::getenv("TINY") ? 0.002f : 0.05f;
+    p.stretch = std::getenv("TINY") ? 0 : 20;
     p.blend = "alpha";
     p.colorStart = p.colorEnd = te::Vec4(0.7f, 0.75f, 0.85f, 0.4f);
   }
@@ -165,10 +173,86 @@ void renderParticles(benchmark::State& state) {
     glFinish();
   }
   state.counters["particles"] = s.renderer->stats().particles;
+  s.renderer->setProfiling(true);
+  s.renderer->render(world);
+  s.renderer->setProfiling(false);
+  state.counters["gather"] = s.renderer->stats().passMs[te::RenderStats::Gather];
+  state.counters["pass"] = s.renderer->stats().passMs[te::RenderStats::Particles];
   state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
 
+// Stage 1 at a checkpoint (0 the dusk street, 4 the warehouse, 9 the
+// garages) with the player running right, at the quality the settings menu
+// applies from the saved choice, with the moon's shadows off (the menu's
+// start) or on: the game steps between the timed renders.
+void renderStage1(benchmark::State& state) {
+  const char* d = std::getenv("DISPLAY");
+  if (!d || !*d) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  te::GlWindow window;
+  std::string error;
+  if (!window.open("bench", 1280, 720, true, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  auto dir = std::filesystem::temp_directory_path() / ("tressidor-bench-render1-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    te::FilePreferences prefs((dir / "preferences").string());
+    prefs.setInt("i", 1);  // the title menu was dismissed in this launch
+    prefs.setInt("isave", int(state.range(1)));
+    prefs.setInt("igraficos", int(state.range(0)));
+  }
+  {
+    tressidor::Options o;
+    o.headless = true;
+    o.scene = "1";
+    o.dataDir = dir.string();
+    tressidor::Session session(o);
+    int status = 0;
+    if (!session.start(error, status)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    te::World& world = session.world();
+    te::GlRenderer renderer;  // not a system of the world: only the render is timed
+    if (!renderer.init(error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    renderer.setViewport(1280, 720);
+    // Shadows as the settings menu starts (off), or switched on in it.
+    if (state.range(2) != 0)
+      for (te::Component* c : world.ofType<tressidor::Ajustes>()) static_cast<tressidor::Ajustes*>(c)->ligado = false;
+    world.input().held[int(te::Key::D)] = true;
+    for (int i = 0; i < 30; ++i) session.step(1.f / 60);
+    int frame = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      // Back to the checkpoint now and then, so the frames stay at the place.
+      if (++frame % 240 == 0) world.find("Player")->setPosition(world.find("Player")->position() - te::Vec3(8, 0, 0));
+      session.step(1.f / 60);
+      state.ResumeTiming();
+      renderer.render(world);
+      glFinish();
+    }
+    const te::RenderStats& st = renderer.stats();
+    state.counters["cores"] = double(std::thread::hardware_concurrency());
+    state.counters["sceneW"] = st.sceneWidth;
+    state.counters["meshes"] = st.meshes;
+    state.counters["shadowMaps"] = st.shadowMaps;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
 }  // namespace
+
+BENCHMARK(renderStage1)
+    ->ArgNames({"quality", "checkpoint", "shadows"})
+    ->ArgsProduct({{0, 1}, {0, 4, 9}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 BENCHMARK(renderSandbox)
     ->ArgNames({"shadows", "quality", "moving", "place"})

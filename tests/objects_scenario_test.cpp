@@ -312,3 +312,42 @@ TEST(BoxesScripts, ShowTheCarryTheLadderTheLedgeAndTheBlowInTheirTraces) {
 }
 
 }  // namespace
+
+// Every ladder of the game's scenes, climbed from its foot a while and then
+// down again: the player never goes below the height of its foot marker, and
+// the ground there ends the ladder and takes him back, dynamic again.
+TEST(BoxesPlay, EveryLadderOfTheScenesLetsThePlayerDownOntoTheGroundAtItsFoot) {
+  const char* script = "0.4 hold W\n1.4 release W\n1.4 hold S\n6 release S\n";
+  for (const char* scene : {"Sandbox", "1", "3"}) {
+    // The ladders of the scene, by their place in it.
+    std::vector<std::string> ladders;
+    {
+      testutil::ScenarioRun look(std::string("ladders_") + scene, "", scene);
+      ASSERT_TRUE(look.started()) << scene;
+      for (te::Component* c : look.world().ofType<Escada>()) ladders.push_back(c->object().path());
+    }
+    EXPECT_FALSE(ladders.empty()) << scene;
+    for (const std::string& path : ladders) {
+      const std::string name = std::string(scene) + " " + path;
+      te::resetSharedState();
+      testutil::ScenarioRun run(std::string("ladder_") + scene, script, scene);
+      ASSERT_TRUE(run.started()) << name;
+      run.session().prefs().setInt("i", 1);  // past the title menu
+      Escada& e = *run.world().find(path)->get<Escada>();
+      ASSERT_TRUE(e.base && e.jogador) << name;
+      const float foot = e.base->position().y;
+      e.jogador->setPosition(e.base->position());
+      float lowest = foot, highest = foot;
+      for (int i = 0; i < 60 * 6; ++i) {
+        run.frame();
+        lowest = std::min(lowest, e.jogador->position().y);
+        highest = std::max(highest, e.jogador->position().y);
+      }
+      EXPECT_GT(highest, foot + 1.5f) << name << ": climbed";
+      EXPECT_GE(lowest, foot - 0.12f) << name << ": through the ground at its foot";
+      EXPECT_FALSE(Jogador::naescada) << name;
+      EXPECT_NEAR(e.jogador->position().y, foot, 0.12f) << name << ": standing at its foot";
+      EXPECT_FALSE(e.jogador->get<te::RigidBody>()->isKinematic) << name;
+    }
+  }
+}

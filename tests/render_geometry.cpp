@@ -61,10 +61,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Render, PlaneFacesUpAndUnknownShapesAreEmpty) {
   te::MeshData p = te::buildMesh("plane", {4, 0, 2});
-  ASSERT_EQ(p.indices.size(), 6u);
-  te::Vec3 a = p.vertices[p.indices[0]].position, b = p.vertices[p.indices[1]].position,
-           c = p.vertices[p.indices[2]].position;
-  EXPECT_GT(glm::cross(b - a, c - a).y, 0.f);
+  ASSERT_FALSE(p.indices.empty());
+  ASSERT_EQ(p.indices.size() % 6, 0u);
+  for (size_t i = 0; i + 2 < p.indices.size(); i += 3) {
+    te::Vec3 a = p.vertices[p.indices[i]].position, b = p.vertices[p.indices[i + 1]].position,
+             c = p.vertices[p.indices[i + 2]].position;
+    EXPECT_GT(glm::cross(b - a, c - a).y, 0.f);
+  }
+  // Large faces are split into cells of at most 2 units, so lights shaded per vertex reach their middle.
+  te::MeshData floor = te::buildMesh("box", {40, 1, 6});
+  float nearestToMiddle = 1e9f;
+  for (const auto& v : floor.vertices)
+    if (v.normal.y > 0.5f) nearestToMiddle = std::min(nearestToMiddle, std::hypot(v.position.x, v.position.z));
+  EXPECT_LT(nearestToMiddle, 1.5f);
   EXPECT_NEAR(p.boundsMax.x - p.boundsMin.x, 4.f, 1e-5f);
   EXPECT_TRUE(te::buildMesh("torus", {1, 1, 1}).vertices.empty());
 }

@@ -211,4 +211,19 @@ TEST_F(PassRender, LowQualityDrawsFewerPixelsAndLeavesTheGlowsOut) {
   EXPECT_GT(meanLuma(low, 0.68f, 0.35f, 0.82f, 0.65f), 30.f) << "the picture is still drawn, scaled up";
 }
 
+TEST_F(PassRender, FrameDrawnStraightIntoTheWindowMatchesTheKeptImage) {
+  open(kLampAndEmbers);
+  for (te::QualitySettings q : {te::QualitySettings{1, 1, 1, 2}, te::QualitySettings{0, 0, 0, 1}}) {
+    quality() = q;
+    auto kept = frame();
+    renderer_->setOutputToWindow(true);
+    auto direct = frame(1);  // read back before any swap
+    renderer_->setOutputToWindow(false);
+    double diff = 0;
+    for (size_t i = 0; i < kept.size(); i += 4) diff += std::abs(int(kept[i]) - int(direct[i]));
+    EXPECT_LT(diff / double(kept.size() / 4), 2.0) << "quality " << q.pixelLightCount;
+    EXPECT_GT(meanLuma(direct, 0.68f, 0.35f, 0.82f, 0.65f), 30.f) << "the embers are in the window's image too";
+  }
+}
+
 }  // namespace

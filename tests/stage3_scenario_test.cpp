@@ -35,11 +35,11 @@ struct Stage3 : testutil::ScenarioRun {
 };
 
 // Scene coordinates (docs/levels.md): the crawl point, the closed stretch
-// under the fallen fence, the rope spot on the dock, the freight yard's gate,
-// the kneel point.
+// under the fallen fence, the rope spot on the dock, the broken glass, the
+// freight yard's gate, the live cable, the kneel point.
 constexpr float kCrawlPoint = 46, kFenceStart = 47.5f, kFenceEnd = 49.5f;
 constexpr float kRopeSpot = 74.5f, kDockTop = 1.0f;
-constexpr float kGate = 119;
+constexpr float kGlass = 108.5f, kGate = 119, kCable = 150.5f;
 constexpr float kKneelPoint = 172;
 
 }  // namespace
@@ -110,10 +110,20 @@ TEST(Stage3Play, TheRopesFireDrivesTheGuardOutOfTheYard) {
     s.seconds(30 - 5.8 - 13);
     EXPECT_GT(s.guard()->position().z, 5.f) << "out through the back gate";
     EXPECT_TRUE(s.guard()->get<IaHumano>()->passivo);
-    s.seconds(9);
+    s.seconds(6);
     EXPECT_TRUE(Jogador::vivo);
-    EXPECT_GT(s.x(), 106.f);
+    EXPECT_GT(s.x(), 96.f) << "through the yard";
     EXPECT_TRUE(s.guard()->get<IaHumano>()->passivo) << "he does not come back";
+  }
+}
+
+// The broken glass and the live cable kill a player who walks into them.
+TEST(Stage3Play, TheGlassAndTheLiveCableKillAWalker) {
+  for (float hazard : {kGlass, kCable}) {
+    Stage3 s("hazard", "5.6 hold D\n");
+    s.startAt(hazard - 4, 0.1f);
+    EXPECT_TRUE(s.until(3, [] { return !Jogador::vivo; }) >= 0) << "walking into the hazard at " << hazard;
+    EXPECT_LT(s.x(), hazard + 1);
   }
 }
 

@@ -70,6 +70,8 @@ TEST(MenuNavigation, ArrowsWalkTheButtonsAboveTheBackdropAndReturnPresses) {
   Menu m(true);
   m.press(te::Key::Return);
   EXPECT_EQ(m.last(), "") << "nothing has the focus yet";
+  m.press(te::Key::Right);
+  EXPECT_EQ(m.focus(), "") << "left and right walk the player: they take no focus";
   const std::pair<te::Key, const char*> walk[] = {
       {te::Key::Down, "Um"},    // the first press takes the topmost
       {te::Key::Down, "Dois"}, {te::Key::Down, "Tres"},
@@ -80,8 +82,8 @@ TEST(MenuNavigation, ArrowsWalkTheButtonsAboveTheBackdropAndReturnPresses) {
     m.press(k);
     EXPECT_EQ(m.focus(), expect) << te::keyName(k);
   }
-  m.press(te::Key::Return);
-  EXPECT_EQ(m.last(), "dois");
+  m.press(te::Key::Space);
+  EXPECT_EQ(m.last(), "dois") << "Space presses the focused button too";
   te::Object* frame = m.world->find("UiFocus");
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(frame->activeInHierarchy());

@@ -2,12 +2,18 @@
 // as asked, checks the world after every frame and samples memory and the
 // engine's live counts. A failure prints the seed and the frame to replay it.
 //
-//   soak [--scene NAME]... [--seconds S] [--seed N] [--dt S] [--report-every S]
-//        [--trace FILE [--trace-every N]]
+//   soak [--scene NAME]... [--seconds S | --frames N] [--seed N] [--dt S] [--report-every S]
+//        [--trace FILE [--trace-every N]] [--render-every N]
+//
+// --render-every N draws one frame in N offscreen (SDL_VIDEODRIVER=offscreen
+// without a display) so that the samples count GL textures and buffers too.
 //
 // Without --scene it plays every scene in the asset folder, starting in the
 // intro as a launch does and changing between the others at random.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,7 +24,10 @@
 #include "app/session.h"
 #include "engine/core/numbers.h"
 #include "engine/core/world.h"
+#include "engine/core/system.h"
 #include "engine/platform/platform.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/gl_window.h"
 #include "engine/scene/loader.h"
 
 namespace fs = std::filesystem;
@@ -28,16 +37,33 @@ namespace {
 struct SoakOptions {
   std::vector<std::string> scenes;
   double seconds = 600;
+  int64_t frames = -1;  // instead of --seconds: exactly this many frames
   uint64_t seed = 1;
   double dt = 1.0 / 60.0;
   double reportEvery = 600;
   std::string trace;  // the game's trace, as tressidor --trace writes it
   int traceEvery = 1;
+  int renderEvery = 0;  // draw every Nth frame offscreen (0: never), to count GL textures and buffers
+};
+
+// Draws one frame in N through the real renderer: its meshes, text textures
+// and buffers grow as the game shows new things, and must stop growing.
+class SampledRenderer : public te::System {
+ public:
+  SampledRenderer(te::GlRenderer& r, int every) : renderer_(r), every_(every) {}
+  void render(te::World& w) override {
+    if (++frame_ % every_ == 0) renderer_.render(w);
+  }
+
+ private:
+  te::GlRenderer& renderer_;
+  int every_;
+  long frame_ = 0;
 };
 
 int usage(const std::string& error) {
-  std::fprintf(stderr, "soak: %s\nusage: soak [--scene NAME]... [--seconds S] [--seed N] [--dt S] [--report-every S]\n"
-               "            [--trace FILE [--trace-every N]]\n",
+  std::fprintf(stderr, "soak: %s\nusage: soak [--scene NAME]... [--seconds S | --frames N] [--seed N] [--dt S] [--report-every S]\n"
+               "            [--trace FILE [--trace-every N]] [--render-every N]\n",
                error.c_str());
   return 2;
 }
@@ -51,10 +77,12 @@ std::vector<std::string> everyScene() {
   return names;
 }
 
+const te::GlRenderer* gRenderer = nullptr;
+
 void sample(const char* what, double t, int64_t frames, te::World& w) {
   std::printf("soak: %-5s t=%.0fs frames=%lld scene=%s loads=%d rss=%ldKB %s\n", what, t, (long long)frames,
               w.scenes().currentName().c_str(), w.scenes().loadsPerformed(), tressidor::residentKb(),
-              tressidor::liveCounts(w).describe().c_str());
+              tressidor::liveCounts(w, gRenderer).describe().c_str());
 }
 
 }  // namespace
@@ -68,10 +96,12 @@ int main(int argc, char** argv) {
     double d = 0;
     if (a == "--scene") o.scenes.push_back(v);
     else if (a == "--seconds" && te::parseDecimal(v, d) && d > 0) o.seconds = d;
+    else if (a == "--frames" && te::parseDecimal(v, d) && d >= 1 && d <= 1e12 && d == std::floor(d)) o.frames = int64_t(d);
     else if (a == "--seed" && te::parseDecimal(v, d) && d >= 0 && d < 1e15 && d == std::floor(d)) o.seed = uint64_t(d);
     else if (a == "--dt" && te::parseDecimal(v, d) && d >= 0.0001 && d <= 1) o.dt = d;
     else if (a == "--report-every" && te::parseDecimal(v, d) && d > 0) o.reportEvery = d;
     else if (a == "--trace") o.trace = v;
+    else if (a == "--render-every" && te::parseDecimal(v, d) && d >= 1 && d <= 1e6) o.renderEvery = int(d);
     else if (a == "--trace-every" && te::parseDecimal(v, d) && d >= 1 && d <= 1e6) o.traceEvery = int(d);
     else return usage("bad option or value: " + a + " " + v);
   }
@@ -98,6 +128,18 @@ int main(int argc, char** argv) {
   opts.watch = {"Player"};
   int status = 0;
   int64_t frames = 0;
+  te::GlWindow window;
+  std::unique_ptr<te::GlRenderer> renderer;
+  if (o.renderEvery > 0) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    if (!window.open("soak", 640, 360, true, error)) return usage("--render-every needs a GL context: " + error);
+    renderer = std::make_unique<te::GlRenderer>();
+    if (!renderer->init(error)) return usage("--render-every: " + error);
+    renderer->setViewport(640, 360);
+    gRenderer = renderer.get();
+  }
   {
     tressidor::Session session(opts);
     std::string error;
@@ -107,6 +149,7 @@ int main(int argc, char** argv) {
       return status ? status : 1;
     }
     te::World& w = session.world();
+    if (renderer) w.addSystem(std::make_unique<SampledRenderer>(*renderer, o.renderEvery));
     tressidor::MonkeySettings ms;
     ms.seed = o.seed;
     if (changes.size() > 1 || changes.size() != o.scenes.size()) ms.scenes = changes;
@@ -122,7 +165,8 @@ int main(int argc, char** argv) {
     double t = 0, nextReport = o.reportEvery;
     const float dt = float(o.dt);
     std::string failure;
-    while (t + 1e-9 < o.seconds) {
+    if (o.frames > 0) o.seconds = double(o.frames) * o.dt;
+    while (o.frames > 0 ? frames < o.frames : t + 1e-9 < o.seconds) {
       session.step(dt);
       ++frames;
       t += o.dt;
@@ -140,7 +184,8 @@ int main(int argc, char** argv) {
     if (!failure.empty()) {
       std::printf("soak: FAILED at frame %lld (t=%.3fs) in scene %s: %s\n", (long long)frames - 1, t,
                   w.scenes().currentName().c_str(), failure.c_str());
-      std::printf("soak: replay with: soak --seed %llu --dt %g --seconds %.3f", (unsigned long long)o.seed, o.dt, t);
+      std::printf("soak: replay with: soak --seed %llu --dt %.17g --frames %lld", (unsigned long long)o.seed, o.dt,
+                  (long long)frames);
       for (const auto& s : o.scenes) std::printf(" --scene %s", s.c_str());
       std::printf("\n");
       status = 1;
@@ -156,6 +201,9 @@ int main(int argc, char** argv) {
       (void)countsStart;
     }
   }
+  gRenderer = nullptr;
+  renderer.reset();
+  window.close();
   std::error_code ec;
   fs::remove_all(data, ec);
   return status;

@@ -23,6 +23,7 @@ std::string usageText() {
   --watch NAME[,NAME...] add these objects' positions and active flags to the trace
   --data-dir DIR         where the preferences file lives
   --lang en|pt|other     text language instead of the system language
+  --quality low|beautiful  start at the settings menu's graphics quality (the menu, if any, takes over)
   --screenshot FILE      write a PNG of the last frame
   --ads finished|skipped|failed
                          every advertisement ends so at once (default: the
@@ -147,6 +148,12 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       te::AdResult r;
       if (!te::adResultFromName(v, r)) return error = "--ads is finished, skipped or failed", false;
       o.ads = r;
+    } else if (a == "--quality") {
+      if (!next(v)) return false;
+      // The settings menu's two rows: pixel lights, anisotropic filtering, antialiasing, blend weights.
+      if (v == "low") o.quality = te::QualitySettings{0, 0, 0, 1};
+      else if (v == "beautiful") o.quality = te::QualitySettings{1, 1, 1, 2};
+      else return error = "--quality is low or beautiful", false;
     } else if (a == "--screenshot") {
       if (!next(v)) return false;
       if (v.empty()) return error = "--screenshot needs a file", false;

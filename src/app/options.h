@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/application.h"
 #include "engine/platform/platform.h"
 
 namespace tressidor {
@@ -22,6 +23,7 @@ struct Options {
   std::string dataDir;
   std::optional<te::Language> lang;
   std::optional<te::AdResult> ads;  // every advertisement ends so, at once
+  std::optional<te::QualitySettings> quality;  // --quality: the settings menu's rows
   std::string screenshot;
   bool windowed = false;
   double dt = 1.0 / 60.0;    // fixed frame time of headless runs

@@ -59,6 +59,7 @@ bool Session::start(std::string& error, int& exitStatus) {
   w.setPreferences(prefs_.get());
 
   platform_.language = options_.lang ? *options_.lang : te::systemLanguage();
+  if (options_.quality) w.app().quality = *options_.quality;
   platform_.recordUrlsOnly = options_.headless;
   if (options_.ads) ads_ = std::make_unique<te::FixedOutcomeAds>(*options_.ads);
   else ads_ = std::make_unique<te::LocalCardAds>(w, platform_.language);
@@ -179,6 +180,7 @@ std::string Session::traceEvents() {
   if (!asked.empty()) s += ",\"adRequests\":[" + asked + "]";
   if (!ended.empty()) s += ",\"adOutcomes\":[" + ended + "]";
   std::string urls;
+  if (urlsTraced_ > platform_.openedUrls.size()) urlsTraced_ = 0;  // the list was emptied
   for (; urlsTraced_ < platform_.openedUrls.size(); ++urlsTraced_)
     urls += (urls.empty() ? "" : ",") + te::jsonQuote(platform_.openedUrls[urlsTraced_]);
   if (!urls.empty()) s += ",\"opened\":[" + urls + "]";

@@ -61,6 +61,8 @@ int runWindowed(const Options& options) {
     std::fprintf(stderr, "tressidor: %s\n", error.c_str());
     return 1;
   }
+  // Frames go straight to the window unless one is to be read back after the last swap.
+  renderer.setOutputToWindow(options.screenshot.empty());
   // The session has added the audio system with a real device (windowed runs).
 
   te::SdlInput input;

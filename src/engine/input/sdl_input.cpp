@@ -282,7 +282,8 @@ void SdlInput::padButton(uint8_t button, bool down) {
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: both(Key::D, Key::Right, kFromPad); break;
     case SDL_CONTROLLER_BUTTON_DPAD_UP: both(Key::W, Key::Up, kFromPad); break;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: both(Key::S, Key::Down, kFromPad); break;
-    case SDL_CONTROLLER_BUTTON_A: both(Key::Space, Key::Return, kFromButton); break;
+    case SDL_CONTROLLER_BUTTON_A: setPad(Key::Space, kFromButton, down); break;
+    case SDL_CONTROLLER_BUTTON_Y: setPad(Key::Return, kFromButton, down); break;
     case SDL_CONTROLLER_BUTTON_X: setPad(Key::RightShift, kFromButton, down); break;
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: setPad(Key::LeftControl, kFromButton, down); break;
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: setPad(Key::LeftShift, kFromButton, down); break;

@@ -3,9 +3,10 @@
 // touches, the mouse as the pointer (a held left button is also a touch), and
 // game controllers (SDL's game-controller mapping) as the keys they stand
 // for: pad or left stick walk and climb (A D W S, and the arrows that walk
-// the menus), the south button jumps (Space, and Return to press a menu
-// button), the west button grabs (right Shift), the shoulders switch stealth
-// on and off (left Control, left Shift), Start pauses (Escape).
+// the menus), the south button jumps and presses the menu button in focus
+// (Space), the north button presses the prompt on the spot (Return), the west
+// button grabs (right Shift), the shoulders switch stealth on and off (left
+// Control, left Shift), Start pauses (Escape).
 // Events are fed in with handle() as the window loop pumps them; poll()
 // turns what gathered into the frame's InputState.
 #include <SDL2/SDL_events.h>

@@ -55,6 +55,7 @@ int GlRenderer::height() const { return impl_->height; }
 bool GlRenderer::textAvailable() const { return impl_->textOk; }
 const RenderStats& GlRenderer::stats() const { return impl_->stats; }
 void GlRenderer::setProfiling(bool on) { impl_->profiling = on; }
+void GlRenderer::setOutputToWindow(bool on) { impl_->toWindow = on; }
 
 GlRenderer::GpuCounts GlRenderer::gpuCounts() const {
   const Impl& m = *impl_;
@@ -129,7 +130,7 @@ void GlRenderer::render(World& w) {
 
 void GlRenderer::present() {
   Impl& m = *impl_;
-  if (!m.finalFbo) return;
+  if (!m.finalFbo || m.toWindow) return;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, m.finalFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, m.width, m.height, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -142,7 +143,8 @@ bool GlRenderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
   w = m.fbW;
   h = m.fbH;
   std::vector<uint8_t> up(size_t(w) * size_t(h) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m.finalFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m.output());
+  if (m.toWindow) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -50,7 +50,13 @@ class GlRenderer : public System {
   int height() const;
 
   void render(World& w) override;
-  // Copies the last frame to the default framebuffer (before a swap).
+  // Draws the finished frame straight into the window's framebuffer, which
+  // saves a copy of every pixel; the frame can then be read back only until
+  // the swap. Off (the default): the frame is kept in the renderer's own
+  // image, and present() copies it to the window.
+  void setOutputToWindow(bool on);
+  // Copies the last frame to the default framebuffer (before a swap); nothing
+  // when the frame was drawn there already.
   void present();
   // The last frame as RGBA, top row first.
   bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);

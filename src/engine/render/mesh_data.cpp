@@ -9,12 +9,25 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+// A face as a grid of cells at most kCell units across, so that light shaded
+// per vertex (the low quality's lamps) lands on large floors and walls too.
+constexpr float kCell = 2.f;
+
 void addQuad(MeshData& m, Vec3 origin, Vec3 du, Vec3 dv, Vec3 n, Vec2 uvScale) {
+  const int nu = std::clamp(int(std::ceil(glm::length(du) / kCell)), 1, 64);
+  const int nv = std::clamp(int(std::ceil(glm::length(dv) / kCell)), 1, 64);
   uint32_t base = uint32_t(m.vertices.size());
-  Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  Vec3 p[4] = {origin, origin + du, origin + du + dv, origin + dv};
-  for (int i = 0; i < 4; ++i) m.vertices.push_back({p[i], n, uv[i] * uvScale});
-  for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
+  for (int j = 0; j <= nv; ++j)
+    for (int i = 0; i <= nu; ++i) {
+      float u = float(i) / float(nu), v = float(j) / float(nv);
+      m.vertices.push_back({origin + du * u + dv * v, n, Vec2(u, v) * uvScale});
+    }
+  const uint32_t row = uint32_t(nu + 1);
+  for (uint32_t j = 0; j < uint32_t(nv); ++j)
+    for (uint32_t i = 0; i < uint32_t(nu); ++i) {
+      uint32_t a = base + j * row + i, b = a + 1, c = a + row + 1, d = a + row;
+      for (uint32_t k : {a, b, c, a, c, d}) m.indices.push_back(k);
+    }
 }
 
 void box(MeshData& m, Vec3 s) {

@@ -22,29 +22,37 @@ struct ParticleInstance {
 void particlePass(GlRenderer::Impl& m, const FrameView& f) {
   if (f.emitters.empty()) return;
   std::vector<ParticleInstance> inst;
-  std::vector<float> depth;
+  std::vector<std::pair<float, uint32_t>> order;  // depth, instance
+  bool anySeeThrough = false;
   for (const Particles* e : f.emitters) {
     const Object& o = e->object();
     const bool local = !e->worldSpace;
     const Mat4 model = local ? o.worldMatrix() : Mat4(1.f);
     const float add = e->additive() ? 1.f : 0.f;
+    anySeeThrough = anySeeThrough || add == 0.f;
+    // Colours blend over life in linear light: the two ends converted once per emitter.
+    const Vec4 c0(linear(e->colorStart), e->colorStart.a), c1(linear(e->colorEnd), e->colorEnd.a);
     for (const Particles::Particle& p : e->particles()) {
       Vec3 pos = local ? Vec3(model * Vec4(p.position, 1.f)) : p.position;
       Vec3 vel = local ? Vec3(model * Vec4(p.velocity, 0.f)) : p.velocity;
-      Vec4 c = e->colorAt(p);
+      float t = std::clamp(p.age / p.life, 0.f, 1.f);
+      Vec4 c = c0 + (c1 - c0) * t;
+      c.a = e->colorAt(p).a;
       if (c.a <= 0.002f) continue;
-      Vec3 lc = linear(c);
-      inst.push_back({Vec4(pos, e->sizeAt(p)), Vec4(lc, c.a), Vec4(vel * e->stretch, add)});
-      depth.push_back(glm::dot(pos - f.camPos, f.camForward));
+      order.push_back({glm::dot(pos - f.camPos, f.camForward), uint32_t(inst.size())});
+      inst.push_back({Vec4(pos, e->sizeAt(p)), c, Vec4(vel * e->stretch, add)});
     }
   }
   if (inst.empty()) return;
-  std::vector<uint32_t> order(inst.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return depth[a] > depth[b]; });
+  // Far to near, for the see-through ones; light adds in any order.
   std::vector<ParticleInstance> sorted;
-  sorted.reserve(inst.size());
-  for (uint32_t i : order) sorted.push_back(inst[i]);
+  const std::vector<ParticleInstance>* upload = &inst;
+  if (anySeeThrough) {
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    sorted.reserve(inst.size());
+    for (const auto& [d, i] : order) sorted.push_back(inst[i]);
+    upload = &sorted;
+  }
 
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -61,9 +69,10 @@ void particlePass(GlRenderer::Impl& m, const FrameView& f) {
   glUniform1f(u("uFogDensity"), f.look.fog ? f.look.fogDensity * 1.44269504f : 0.f);
   glBindVertexArray(m.particleVao);
   glBindBuffer(GL_ARRAY_BUFFER, m.particleVbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sorted.size() * sizeof(ParticleInstance)), sorted.data(), GL_STREAM_DRAW);
-  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(sorted.size()));
-  m.stats.particles = int(sorted.size());
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(upload->size() * sizeof(ParticleInstance)), upload->data(),
+               GL_STREAM_DRAW);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(upload->size()));
+  m.stats.particles = int(upload->size());
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

@@ -198,9 +198,14 @@ void setFinishUniforms(Uniforms& u, const GlRenderer::Impl& m, const FrameView& 
 }
 
 void beginScenePass(GlRenderer::Impl& m, const FrameView&) {
-  glBindFramebuffer(GL_FRAMEBUFFER, m.sceneTarget());
-  GLenum drawBuf = GL_COLOR_ATTACHMENT0;
-  glDrawBuffers(1, &drawBuf);
+  GLuint target = m.sceneTarget();
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  if (target == 0) {
+    glDrawBuffer(GL_BACK);
+  } else {
+    GLenum drawBuf = GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &drawBuf);
+  }
   glViewport(0, 0, m.sceneW, m.sceneH);
   glClearColor(0.f, 0.f, 0.f, 1.f);
   glDepthMask(GL_TRUE);

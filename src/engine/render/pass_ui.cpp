@@ -52,7 +52,7 @@ void uiPass(GlRenderer::Impl& m, World& w) {
   m.stats.uiLabels = int(ui.labels.size());
   if (ui.images.empty() && ui.labels.empty()) return;
   float sw = float(m.width), sh = float(m.height);
-  glBindFramebuffer(GL_FRAMEBUFFER, m.finalFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, m.output());
   glViewport(0, 0, m.width, m.height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);

@@ -246,16 +246,16 @@ void GlRenderer::Impl::ensureTargets(int sw, int sh, int wantSamples) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-GLuint GlRenderer::Impl::sceneTarget() const { return msFbo ? msFbo : sceneFbo ? sceneFbo : finalFbo; }
+GLuint GlRenderer::Impl::sceneTarget() const { return msFbo ? msFbo : sceneFbo ? sceneFbo : output(); }
 
 void GlRenderer::Impl::resolveScene() {
-  GLuint single = sceneFbo ? sceneFbo : finalFbo;
+  GLuint single = sceneFbo ? sceneFbo : output();
   if (msFbo) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, single);
     glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, sceneW, sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, output());
   if (sceneFbo) {
     // A filtered draw: far cheaper than a scaling blit under a software rasterizer.
     glViewport(0, 0, width, height);

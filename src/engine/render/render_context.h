@@ -73,6 +73,7 @@ struct GlRenderer::Impl {
   uint64_t frame = 0;
   RenderStats stats;
   bool profiling = false;
+  bool toWindow = false;  // the frame is finished in the window's framebuffer
 
   // Programs. The scene program comes in variants by their defines, built when first needed.
   std::map<std::string, SceneProgram> scenePrograms;
@@ -132,6 +133,8 @@ struct GlRenderer::Impl {
   // (Re)makes the targets for this frame's size and samples.
   void ensureTargets(int sceneWidth, int sceneHeight, int wantSamples);
   void destroyTargets();
+  // Where the frame is finished: the renderer's image or the window's framebuffer.
+  GLuint output() const { return toWindow ? 0 : finalFbo; }
   // Where the scene pass draws.
   GLuint sceneTarget() const;
   // Brings the scene to the final image (resolve, scale).

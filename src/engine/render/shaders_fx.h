@@ -58,8 +58,7 @@ uniform vec3 uCamUp;
 uniform float uFogDensity;
 uniform vec3 uFogColor;
 out vec2 vCorner;
-out vec4 vColor;
-flat out float vAdditive;
+out vec4 vColor;  // premultiplied display colour; alpha 0 adds
 void main() {
   vec2 c = vec2(gl_VertexID & 1, (gl_VertexID >> 1) & 1) * 2.0 - 1.0;
   vCorner = c;
@@ -77,9 +76,13 @@ void main() {
     w = p + (uCamRight * c.x + uCamUp * c.y) * hw;
   }
   float seen = exp2(-uFogDensity * length(p - uCamPos));
-  vAdditive = aStretch.w;
-  vColor = aStretch.w > 0.5 ? vec4(aColor.rgb * aColor.a * sqrt(seen), 0.0)
-                            : vec4(mix(uFogColor, aColor.rgb, seen), aColor.a);
+  // Display colours once per particle (a square root is near the display
+  // curve), so the fragments only shape and blend.
+  if (aStretch.w > 0.5) {
+    vColor = vec4(sqrt(max(aColor.rgb * aColor.a * sqrt(seen), 0.0)), 0.0);
+  } else {
+    vColor = vec4(sqrt(max(mix(uFogColor, aColor.rgb, seen), 0.0)) * aColor.a, aColor.a);
+  }
   gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
@@ -87,19 +90,10 @@ void main() {
 inline const char* kParticleFs = R"(#version 330 core
 in vec2 vCorner;
 in vec4 vColor;
-flat in float vAdditive;
 out vec4 fragColor;
 void main() {
-  float r2 = dot(vCorner, vCorner);
-  float s = clamp(1.0 - r2, 0.0, 1.0);
-  s *= s;
-  vec3 display = sqrt(max(vColor.rgb, 0.0));
-  if (vAdditive > 0.5) {
-    fragColor = vec4(display * s, 0.0);
-  } else {
-    float a = vColor.a * s;
-    fragColor = vec4(display * a, a);
-  }
+  float s = clamp(1.0 - dot(vCorner, vCorner), 0.0, 1.0);
+  fragColor = vColor * (s * s);
 }
 )";
 

@@ -165,7 +165,10 @@ void UiSystem::navigate(World& w) {
   if (buttons.empty() || !moving) return;
   float sw = in.screenWidth, sh = in.screenHeight;
   if (!focused_) {
-    // The first press picks the button highest on the screen (leftmost of a row).
+    // Up or down takes the focus (left and right walk the player: a player
+    // who walks on while lying dead takes none), at the button highest on
+    // the screen (leftmost of a row).
+    if (dir.y == 0) return;
     Button* best = nullptr;
     Vec2 bestAt(0.f);
     for (Button* b : buttons) {
@@ -238,7 +241,8 @@ void UiSystem::objectsDestroyed(World&, const std::vector<Object*>& gone) {
 
 void UiSystem::afterLateUpdate(World& w) {
   navigate(w);
-  Button* enter = w.input().keyPressed(Key::Return) ? focused_ : nullptr;
+  const InputState& in = w.input();
+  Button* enter = in.keyPressed(Key::Return) || in.keyPressed(Key::Space) ? focused_ : nullptr;
   // Taps and keys are copied first: a handler may change the UI (or load a scene).
   std::vector<Vec2> taps = w.input().taps;
   std::vector<Button*> byKey;

@@ -110,7 +110,8 @@ UiDrawList collectUi(World& w);
 // Menus can also be walked with the arrow keys (and a controller's pad, which
 // stands for them): while a full-screen image that takes taps is up (a
 // menu's backdrop), the buttons above the topmost such image take the focus
-// in turn, in the direction pressed; Return presses the focused one. A frame
+// (up or down takes it first) in turn, in the direction pressed; Return or
+// Space presses the focused one. A frame
 // drawn around it shows which. During play, with no such backdrop, the
 // arrows and Return reach no button.
 class UiSystem : public System {

@@ -1,0 +1,84 @@
+// The whole frame as a windowed run has it, under whatever GL and audio the
+// machine offers (SDL's offscreen video and dummy audio when there is no
+// display or sound): the game's frame (input, physics, components, clips,
+// audio hand-over), the render and its present and swap, with a fixed frame
+// time of 1/60 s, for 600 frames of the scene (TRESSIDOR_BENCH_SCENE,
+// default the sandbox) at the "Low" (0) and "beautiful" (1) quality. Run
+// with LP_NUM_THREADS=2 for the two-core figure.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/session.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/gl_window.h"
+
+namespace {
+
+void wholeFrame(benchmark::State& state) {
+  const char* d = std::getenv("DISPLAY");
+  if (!d || !*d) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  te::GlWindow window;
+  std::string error;
+  if (!window.open("bench", 1280, 720, true, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  auto data = std::filesystem::temp_directory_path() / ("tressidor-frame-" + std::to_string(getpid()));
+  {
+    tressidor::Options o;
+    const char* scene = std::getenv("TRESSIDOR_BENCH_SCENE");
+    o.scene = scene && *scene ? scene : "Sandbox";
+    o.dataDir = data.string();
+    o.windowed = true;
+    o.dt = 1.0 / 60.0;
+    o.dtGiven = true;
+    o.quality = state.range(0) == 0 ? te::QualitySettings{0, 0, 0, 1} : te::QualitySettings{1, 1, 1, 2};
+    tressidor::Session session(o);
+    int status = 0;
+    if (!session.start(error, status)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    auto& renderer = session.world().addSystem(std::make_unique<te::GlRenderer>());
+    if (!renderer.init(error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    renderer.setViewport(1280, 720);
+    renderer.setOutputToWindow(true);
+    using Clock = std::chrono::steady_clock;
+    double stepMs = 0, presentMs = 0, swapMs = 0;
+    for (auto _ : state) {
+      auto t0 = Clock::now();
+      session.step(float(o.dt));
+      auto t1 = Clock::now();
+      renderer.present();
+      auto t2 = Clock::now();
+      window.swap();
+      auto t3 = Clock::now();
+      stepMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+      presentMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+      swapMs += std::chrono::duration<double, std::milli>(t3 - t2).count();
+    }
+    glFinish();
+    // Where the frame goes (the GPU's work shows where the CPU waits for it).
+    double n = double(state.iterations());
+    state.counters["step"] = stepMs / n;
+    state.counters["present"] = presentMs / n;
+    state.counters["swap"] = swapMs / n;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
+}
+
+}  // namespace
+
+BENCHMARK(wholeFrame)->ArgName("quality")->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
