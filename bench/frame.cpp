@@ -3,7 +3,8 @@
 // display or sound): the game's frame (input, physics, components, clips,
 // audio hand-over), the render and its present and swap, with a fixed frame
 // time of 1/60 s, for 600 frames of the scene (TRESSIDOR_BENCH_SCENE,
-// default the sandbox) at the "Low" (0) and "beautiful" (1) quality. Run
+// default the sandbox; "1" for stage 1) at the "Low" (0) and "beautiful"
+// (1) quality, with the player running right from the start. Run
 // with LP_NUM_THREADS=2 for the two-core figure.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -16,6 +17,8 @@
 #include "app/session.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_window.h"
+#include "engine/input/input.h"
+#include "engine/platform/preferences.h"
 
 namespace {
 
@@ -30,6 +33,14 @@ void wholeFrame(benchmark::State& state) {
     return;
   }
   auto data = std::filesystem::temp_directory_path() / ("tressidor-frame-" + std::to_string(getpid()));
+  std::filesystem::create_directories(data);
+  {
+    // Past the title menu, at the start, at this quality (for scenes with a settings menu).
+    te::FilePreferences prefs((data / "preferences").string());
+    prefs.setInt("i", 1);
+    prefs.setInt("isave", 0);
+    prefs.setInt("igraficos", int(state.range(0)));
+  }
   {
     tressidor::Options o;
     const char* scene = std::getenv("TRESSIDOR_BENCH_SCENE");
@@ -51,7 +62,8 @@ void wholeFrame(benchmark::State& state) {
       return;
     }
     renderer.setViewport(1280, 720);
-    renderer.setOutputToWindow(true);
+    renderer.setOutputToWindow(state.range(1) != 0);
+    session.world().input().held[int(te::Key::D)] = true;  // the player runs right
     using Clock = std::chrono::steady_clock;
     double stepMs = 0, presentMs = 0, swapMs = 0;
     for (auto _ : state) {
@@ -61,6 +73,8 @@ void wholeFrame(benchmark::State& state) {
       renderer.present();
       auto t2 = Clock::now();
       window.swap();
+      // A display takes the frame only once it is drawn; the offscreen driver's swap does not wait.
+      glFinish();
       auto t3 = Clock::now();
       stepMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
       presentMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
@@ -72,6 +86,8 @@ void wholeFrame(benchmark::State& state) {
     state.counters["step"] = stepMs / n;
     state.counters["present"] = presentMs / n;
     state.counters["swap"] = swapMs / n;
+    state.counters["meshes"] = renderer.stats().meshes;
+    state.counters["sceneW"] = renderer.stats().sceneWidth;
   }
   std::error_code ec;
   std::filesystem::remove_all(data, ec);
@@ -79,6 +95,12 @@ void wholeFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(wholeFrame)->ArgName("quality")->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+// window: 1 the frame finished straight in the window (as windowed runs do), 0 kept and copied by present().
+BENCHMARK(wholeFrame)
+    ->ArgNames({"quality", "window"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

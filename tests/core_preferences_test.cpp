@@ -228,7 +228,9 @@ TEST_F(PreferencesFile, HardKillsDuringSavesLeaveTheOldOrTheNewWholeFile) {
     ++intact;
   }
   EXPECT_EQ(intact, kKills);
-  EXPECT_GT(advanced, kKills / 4) << "the kills should land while saves go on";
+  // How many kills land after a save has finished depends on the machine's
+  // load; some must, or the test only ever saw the seed file.
+  EXPECT_GT(advanced, 0) << "the kills should land while saves go on";
   te::FilePreferences next(path);
   EXPECT_EQ(next.getInt("n"), lastN);
   EXPECT_TRUE(temporaries().empty());

@@ -132,6 +132,28 @@ TEST(MechanismsPlay, TheTallGateOpensOnlyWithBothPlatesLoaded) {
   EXPECT_TRUE(p.runUntil(4, [&] { return gateLocal(gate) < 3.12f; }));
 }
 
+TEST(MechanismsPlay, ThePlatePairIsSolvedByPushingBothBoxesAndCarryingTheBackOneBack) {
+  Play p("pair_play");
+  Ativador2& pair = *p.area("PlacaDupla/base1/placa").get<Ativador2>();
+  te::Object& gate = p.area("PlacaDupla/trilho/portao");
+  te::Object& back = p.obj("CaixaPar1");
+  te::Object& front = p.obj("CaixaPar2");
+  const float plate1 = p.area("PlacaDupla/base1/placa").position().x;
+  const float plate2 = p.area("PlacaDupla/base2/placa").position().x;
+  p.place(kArea + 10, 0.3f);
+  ASSERT_TRUE(p.walk(te::Key::D, 6, [&] { return front.position().x > plate2 - 0.1f; }));
+  p.seconds(0.3);
+  EXPECT_TRUE(pair.ok2);
+  EXPECT_FALSE(pair.ok) << "the back box is past the first plate";
+  p.input({Play::key(true, te::Key::RightShift)});
+  ASSERT_TRUE(p.runUntil(2, [&] { return back.parent() != nullptr; }));
+  p.seconds(0.5);
+  ASSERT_TRUE(p.walk(te::Key::A, 3, [&] { return back.position().x < plate1 + 0.1f; }));
+  p.input({Play::key(false, te::Key::RightShift)});
+  ASSERT_TRUE(p.runUntil(2, [&] { return pair.ok && pair.ok2; }));
+  EXPECT_TRUE(p.runUntil(4, [&] { return gateLocal(gate) > 6.04f; }));
+}
+
 TEST(MechanismsPlay, TheWallButtonPressedWithTheActionButtonOpensItsGarage) {
   Play p("garage");
   AtivarBotao& b = *p.area("Garagem/botao").get<AtivarBotao>();
@@ -220,8 +242,18 @@ TEST(MechanismsPlay, TheWallFallsOnceTheLaunchedBoxHasBeenBlownSevenTenthsOfASec
   EXPECT_GE(blows, 3);
   EXPECT_FALSE(piece.get<te::RigidBody>()->isKinematic);
   EXPECT_TRUE(p.area("Muralha/squebra").activeSelf());
-  // The wall comes down: its top pieces end up low.
+  // The wall comes down: its top pieces end up low, and the way on is open.
   EXPECT_LT(piece.position().y, 1.5f);
+  p.place(kArea + 61.5f, 0.3f);
+  te::ScriptEvent jump;
+  jump.verb = te::ScriptEvent::Verb::Press;
+  jump.key = te::Key::Space;
+  p.input({Play::key(true, te::Key::D)});
+  for (int i = 0; i < 8 && p.x() < kArea + 67; ++i) {
+    p.input({jump});
+    p.seconds(0.7);
+  }
+  EXPECT_GT(p.x(), kArea + 67) << "over the rubble";
 }
 
 TEST(MechanismsPlay, TouchingTheLiveCableKillsAndTheStageRestartsThreeAndAHalfSecondsLater) {

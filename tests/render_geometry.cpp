@@ -202,12 +202,15 @@ TEST(Render, SkySettingsTakeNightDefaultsAndRefuseBadValues) {
   ASSERT_EQ(r.sky.skyline.size(), 1u);
   EXPECT_FLOAT_EQ(r.sky.skyline[0].z, 80.f);
   EXPECT_FLOAT_EQ(r.sky.skyline[0].width, te::SkylineLayer{}.width) << "unnamed keys keep their defaults";
+  ASSERT_TRUE(te::SceneLook::parse(json(R"({"sky": {"horizonFromCamera": true}})"), r, error)) << error;
+  EXPECT_TRUE(r.sky.horizonFromCamera);
   ASSERT_TRUE(te::SceneLook::parse(json(R"({"sky": {"skyline": []}})"), r, error));
   EXPECT_TRUE(r.sky.skyline.empty()) << "an empty list: no skyline";
   for (const char* bad : {R"({"sky": 3})", R"({"sky": {"moonDirection": [0, 0, 0]}})", R"({"sky": {"stars": 2}})",
                           R"({"sky": {"mooon": 1}})", R"({"sky": {"skyline": {}}})",
                           R"({"sky": {"skyline": [{"width": 0}]}})", R"({"sky": {"skyline": [{"heigth": 3}]}})",
-                          R"({"sky": {"skyline": [{}, {}, {}, {}, {}]}})", R"({"sky": {"top": [1, 2]}})"}) {
+                          R"({"sky": {"skyline": [{}, {}, {}, {}, {}]}})", R"({"sky": {"top": [1, 2]}})",
+                          R"({"sky": {"horizonFromCamera": 1}})"}) {
     error.clear();
     te::RenderSettings keep;
     EXPECT_FALSE(te::SceneLook::parse(json(bad), keep, error)) << bad;

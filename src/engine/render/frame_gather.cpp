@@ -139,6 +139,7 @@ void gatherFrame(World& w, GlRenderer::Impl& m, FrameView& f) {
   std::stable_partition(f.dirLights.begin(), f.dirLights.end(),
                         [](const Light* l) { return l->shadowMode() == ShadowMode::Soft; });
   placeCamera(w, f);
+  if (f.look.sky.horizonFromCamera && f.hasCamera) f.look.sky.horizon = f.background;
   cullLights(f);
 }
 

@@ -84,6 +84,7 @@ struct SkySettings {
   bool enabled = false;
   Vec4 top{0.012f, 0.016f, 0.04f, 1.f};
   Vec4 horizon{0.11f, 0.13f, 0.19f, 1.f};
+  bool horizonFromCamera = false;   // the horizon takes the camera's background colour (dusk to night)
   float haze = 0.35f;               // how high the haze climbs (0: a hard horizon)
   Vec3 moonDirection{-0.5f, 0.45f, 1.f};  // towards the moon, world space
   float moonSize = 4.f;             // apparent diameter, degrees

@@ -62,7 +62,11 @@ bool parseSky(const JsonValue& v, SkySettings& sky, std::string& error) {
   if (!v.isObject()) return error = "\"sky\" must be true, false or an object", false;
   sky.enabled = true;
   JsonValue rest = v;
-  std::erase_if(rest.members, [](const JsonMember& m) { return m.first == "skyline"; });
+  if (const JsonValue* f = v.find("horizonFromCamera")) {
+    if (!f->isBool()) return error = "\"sky\": \"horizonFromCamera\" must be true or false", false;
+    sky.horizonFromCamera = f->boolean;
+  }
+  std::erase_if(rest.members, [](const JsonMember& m) { return m.first == "skyline" || m.first == "horizonFromCamera"; });
   if (!readKeys(rest, "\"sky\"",
                 {{"top", Key::Colour, &sky.top},
                  {"horizon", Key::Colour, &sky.horizon},
