@@ -216,6 +216,32 @@ TEST(TruckScene, PausedTimeHoldsTheCountdown) {
   EXPECT_EQ(s.scene(), "3");
 }
 
+// The cut scene's and the title menu's timers act once they equal their
+// thresholds; with time standing still each frame sees exactly the value set.
+TEST(SceneTimers, ActOnReachingTheirThresholds) {
+  for (float tempo : {1.39f, 1.4f, 7.59f, 7.6f}) {
+    TruckScene s;
+    s.frames(1);
+    s.world->time().timeScale = 0;
+    s.comp<Cena2>("Destino").fim = true;
+    s.comp<Cena2>("Destino").tempo = tempo;
+    s.frames(1);
+    EXPECT_EQ(s.scene(), tempo >= 7.6f ? "3" : "2") << tempo;
+    if (s.scene() == "2") {
+      EXPECT_EQ(s.shadow(), tempo >= 1.4f) << tempo;
+    }
+  }
+  for (float t : {0.19f, 0.2f}) {
+    TitleMenu m(1);
+    m.frames(1);
+    m.world->time().timeScale = 0;
+    m.menu().setActive(true);
+    m.naoapaga().t = t;
+    m.frames(1);
+    EXPECT_EQ(m.menu().activeSelf(), t < 0.2f) << t;
+  }
+}
+
 TEST(IntroHints, FollowTheSystemLanguage) {
   struct Case {
     te::Language lang;
