@@ -111,6 +111,7 @@ TEST(Checkpoints, MarkersAreTakenUpwardInOrderByTheLivingPlayer) {
       {"dead: nothing", false, allMarkers(), 0, false, 10, {}, 0},
       {"stage 1 ignores stage-3 markers", false, allMarkers(), 0, true, 100, {}, 0},
       {"stage 3 ignores stage-1 markers", true, allMarkers(), 0, true, 30, {}, 0},
+      {"stage 1 after a stage-3 marker takes none", false, allMarkers(), 11, true, 90, {}, 11},
       {"stage-3 marker: the stage is stored after the marker", true, allMarkers(), 9, true, 110,
        {{"isave", 11}, {"fazeatual1", 3}}, 11},
       {"stage-3 markers two in reach", true, {{10, 10}, {11, 12}, {12, 60}}, 0, true, 11,
