@@ -52,7 +52,7 @@ void Stage1Frame(benchmark::State& state) {
         return;
       }
       session->world().input().held[int(te::Key::D)] = true;
-      te::Object* body = session->world().find("Garagens/Guarda/corpo");
+      te::Object* body = session->world().find("Quarteirao3/Guarda/corpo");
       guard = body ? body->get<tressidor::IaHumano>() : nullptr;
       state.ResumeTiming();
     }

@@ -11,16 +11,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   std::vector<te::ScriptEvent> events;
+  te::ScriptSections sections;
   std::string error;
-  bool ok = te::parseScript(text, "fuzz.script", events, error);
+  bool ok = te::parseScript(text, "fuzz.script", events, sections, error);
   requireOneLine(ok, error);
   if (!ok) return 0;
   for (const auto& e : events)
     if (!std::isfinite(e.time) || !std::isfinite(e.point.x) || !std::isfinite(e.point.y)) __builtin_trap();
-  te::ScriptedInput input(std::move(events));
+  // Each section's scene starts in turn, every eighth frame.
+  std::vector<std::string> scenes = sections.scenes;
+  te::ScriptedInput input(std::move(events), std::move(sections));
   te::InputState state;
   double last = 0;
   for (int frame = 0; frame < 64 && !input.finished(); ++frame) {
+    if (frame % 8 == 7 && size_t(frame / 8) < scenes.size()) input.sceneStarted(scenes[size_t(frame / 8)]);
     state.beginFrame();
     input.poll(state, last, uint64_t(frame));
     last += 0.25;

@@ -350,7 +350,9 @@ int main(int argc, char** argv) {
   std::vector<std::vector<int>> labelEnds(size_t(rows), std::vector<int>(6, 0));
   for (const Mark& m : marks) {
     int r = rowOf(m.x);
-    int x = px(m.x, r), y = py(m.y, r);
+    // A point far under the lane (a wake-up point hidden underground) is
+    // marked at the row's floor.
+    int x = px(m.x, r), y = py(std::clamp(m.y, minY, maxY), r);
     if (m.flag) {
       img.fill(x, y - 22, x + 2, y, m.colour);
       img.fill(x + 2, y - 22, x + 14, y - 12, m.colour);

@@ -85,13 +85,11 @@ void sample(const char* what, double t, int64_t frames, te::World& w) {
               tressidor::liveCounts(w, gRenderer).describe().c_str());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  SoakOptions o;
+// Reads the command line into `o`; false with the message in `error`.
+bool parseArgs(int argc, char** argv, SoakOptions& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (i + 1 >= argc) return usage("option " + a + " needs a value");
+    if (i + 1 >= argc) return error = "option " + a + " needs a value", false;
     std::string v = argv[++i];
     double d = 0;
     if (a == "--scene") o.scenes.push_back(v);
@@ -101,10 +99,19 @@ int main(int argc, char** argv) {
     else if (a == "--dt" && te::parseDecimal(v, d) && d >= 0.0001 && d <= 1) o.dt = d;
     else if (a == "--report-every" && te::parseDecimal(v, d) && d > 0) o.reportEvery = d;
     else if (a == "--trace") o.trace = v;
-    else if (a == "--render-every" && te::parseDecimal(v, d) && d >= 1 && d <= 1e6) o.renderEvery = int(d);
     else if (a == "--trace-every" && te::parseDecimal(v, d) && d >= 1 && d <= 1e6) o.traceEvery = int(d);
-    else return usage("bad option or value: " + a + " " + v);
+    else if (a == "--render-every" && te::parseDecimal(v, d) && d >= 1 && d <= 1e6) o.renderEvery = int(d);
+    else return error = "bad option or value: " + a + " " + v, false;
   }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SoakOptions o;
+  std::string argError;
+  if (!parseArgs(argc, argv, o, argError)) return usage(argError);
   if (o.scenes.empty()) o.scenes = everyScene();
   if (o.scenes.empty()) return usage("no scenes in " + te::assetRoot() + "/scenes");
   // The intro opens a launch, once: a run that plays it starts there, and it
@@ -161,7 +168,6 @@ int main(int argc, char** argv) {
     std::printf("\n");
     sample("start", 0, 0, w);
     long rssStart = tressidor::residentKb(), rssMax = rssStart;
-    tressidor::LiveCounts countsStart = tressidor::liveCounts(w);
     double t = 0, nextReport = o.reportEvery;
     const float dt = float(o.dt);
     std::string failure;
@@ -198,7 +204,6 @@ int main(int argc, char** argv) {
           "the player went from x %.1f to %.1f; resident %ld KB at start, %ld KB at end, %ld KB at most\n",
           t, (long long)frames, monkey.deaths(), monkey.deathsCaused(), w.scenes().loadsPerformed(), monkey.taps(),
           double(monkey.lowestX()), double(monkey.highestX()), rssStart, rssEnd, rssMax);
-      (void)countsStart;
     }
   }
   gRenderer = nullptr;
