@@ -13,7 +13,12 @@
 //    follow their body, when they have one.
 #include "engine/physics/physics.h"
 
+// Bullet's inline shape code, compiled here for the compound parts' shapes
+// below, trips GCC's uninitialised-use analysis.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <btBulletDynamicsCommon.h>
+#pragma GCC diagnostic pop
 
 #include <algorithm>
 #include <cmath>
@@ -113,22 +118,40 @@ ShapeSpec descOf(const Collider& c, ShapeKind kind, Vec3 scale) {
   return s;
 }
 
-std::unique_ptr<btCollisionShape> makeShape(const ShapeSpec& s) {
+// A part of a compound: the same shape, its bounding box grown by the
+// distance at which contacts are kept. Bullet tests a compound's parts
+// against what they may meet by their bare boxes, and drops the contacts of a
+// part whose box does not overlap; a part stopped a hair short of a surface
+// (as the move sweep stops it) would never touch it. A body of one shape gets
+// that distance from the broadphase, which grows every box by it.
+template <class Shape>
+struct CompoundPart final : Shape {
+  using Shape::Shape;
+  void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
+    Shape::getAabb(t, lo, hi);
+    const btVector3 reach(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= reach;
+    hi += reach;
+  }
+};
+
+template <template <class> class Wrap>
+std::unique_ptr<btCollisionShape> buildShape(const ShapeSpec& s) {
   switch (s.kind) {
     case ShapeKind::Box: {
-      auto b = std::make_unique<btBoxShape>(toBt(s.dims));
+      auto b = std::make_unique<Wrap<btBoxShape>>(toBt(s.dims));
       float smallest = std::min({s.dims.x, s.dims.y, s.dims.z});
       b->setMargin(std::min(0.04f, 0.25f * smallest));
       return b;
     }
     case ShapeKind::Sphere:
-      return std::make_unique<btSphereShape>(s.dims.x);
+      return std::make_unique<Wrap<btSphereShape>>(s.dims.x);
     case ShapeKind::Capsule: {
       float r = s.dims.x, h = 2.f * s.dims.y;
       switch (int(s.dims.z)) {
-        case 0: return std::make_unique<btCapsuleShapeX>(r, h);
-        case 2: return std::make_unique<btCapsuleShapeZ>(r, h);
-        default: return std::make_unique<btCapsuleShape>(r, h);
+        case 0: return std::make_unique<Wrap<btCapsuleShapeX>>(r, h);
+        case 2: return std::make_unique<Wrap<btCapsuleShapeZ>>(r, h);
+        default: return std::make_unique<Wrap<btCapsuleShape>>(r, h);
       }
     }
     case ShapeKind::None:
@@ -136,6 +159,24 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeSpec& s) {
   }
   return nullptr;
 }
+
+template <class Shape>
+using Plain = Shape;
+
+// The box a body's shape fills in its own frame: a compound's without the
+// reach its parts are grown by.
+void ownBox(const btCollisionShape& shape, btVector3& lo, btVector3& hi) {
+  shape.getAabb(btTransform::getIdentity(), lo, hi);
+  if (!shape.isCompound()) return;
+  const btVector3 reach(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  lo += reach;
+  hi -= reach;
+}
+
+// A collider's own shape: alone in a body, or a static or trigger object.
+std::unique_ptr<btCollisionShape> makeShape(const ShapeSpec& s) { return buildShape<Plain>(s); }
+// The same shape as one part of a body's compound.
+std::unique_ptr<btCollisionShape> makePart(const ShapeSpec& s) { return buildShape<CompoundPart>(s); }
 
 // Where the unit ray (o, d), in a shape's own frame, first enters the shape:
 // the distance `t` (at most `maxT`) and the outward normal. A ray that starts
@@ -317,6 +358,7 @@ struct RigidBody::Impl {
   PhysicsWorld::Impl* world = nullptr;
   std::unique_ptr<btRigidBody> rb;
   std::unique_ptr<btCompoundShape> compound;
+  std::vector<std::unique_ptr<btCollisionShape>> parts;  // the compound's shapes, in shape order
   std::vector<Collider*> solids;    // in shape order
   std::vector<Collider*> triggers;  // trigger colliders that follow this body
   btTransform com = btTransform::getIdentity();  // the Bullet body frame in the object's frame
@@ -550,6 +592,7 @@ struct PhysicsWorld::Impl {
     bi.triggers.clear();
     bi.rb.reset();
     bi.compound.reset();
+    bi.parts.clear();
     bi.world = nullptr;
     bi.hasMove = false;
     bodies.erase(std::find(bodies.begin(), bodies.end(), &b));
@@ -576,8 +619,16 @@ struct PhysicsWorld::Impl {
       btScalar m = std::max(bi.applied.mass, kMinMass);
       btVector3 inertia(0, 0, 0);
       const btCollisionShape* shape = rb.getCollisionShape();
-      if (!(shape->isCompound() && static_cast<const btCompoundShape*>(shape)->getNumChildShapes() == 0))
+      if (!shape->isCompound()) {
         shape->calculateLocalInertia(m, inertia);
+      } else if (static_cast<const btCompoundShape*>(shape)->getNumChildShapes() > 0) {
+        // As a solid box of the compound's extent, as Bullet reckons a compound.
+        btVector3 lo, hi;
+        ownBox(*shape, lo, hi);
+        const btVector3 l = hi - lo;
+        inertia = btVector3(l.y() * l.y() + l.z() * l.z(), l.x() * l.x() + l.z() * l.z(), l.x() * l.x() + l.y() * l.y()) *
+                  (m / btScalar(12));
+      }
       rb.setMassProps(m, inertia);
       rb.setCollisionFlags(rb.getCollisionFlags() &
                            ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT));
@@ -587,7 +638,7 @@ struct PhysicsWorld::Impl {
     const btCollisionShape* own = rb.getCollisionShape();
     if (!bi.applied.kinematic && !(own->isCompound() && static_cast<const btCompoundShape*>(own)->getNumChildShapes() == 0)) {
       btVector3 lo, hi;
-      own->getAabb(btTransform::getIdentity(), lo, hi);
+      ownBox(*own, lo, hi);
       btVector3 half = (hi - lo) * btScalar(0.5);
       bi.fastMotion = std::min({half.x(), half.y(), half.z()}) * btScalar(0.5);
     }
@@ -652,6 +703,7 @@ struct PhysicsWorld::Impl {
       bi.inWorld = false;
     }
     std::unique_ptr<btCompoundShape> compound;
+    std::vector<std::unique_ptr<btCollisionShape>> parts;
     if (bi.solids.size() == 1) {
       Collider::Impl& ci = *bi.solids[0]->impl();
       bi.com = ci.rel;
@@ -659,10 +711,15 @@ struct PhysicsWorld::Impl {
     } else {
       bi.com = btTransform::getIdentity();
       compound = std::make_unique<btCompoundShape>(true, int(bi.solids.size()));
-      for (Collider* c : bi.solids) compound->addChildShape(c->impl()->rel, c->impl()->shape.get());
+      parts.reserve(bi.solids.size());
+      for (Collider* c : bi.solids) {
+        parts.push_back(makePart(c->impl()->desc));
+        compound->addChildShape(c->impl()->rel, parts.back().get());
+      }
       bi.rb->setCollisionShape(compound.get());
     }
     bi.compound = std::move(compound);
+    bi.parts = std::move(parts);
     applyMass(bi);
     placeBody(bi, poseOf(b.object()) * bi.com, true);
     bi.seen = b.object().transformVersion();
