@@ -38,6 +38,7 @@ struct Stage3 : testutil::ScenarioRun {
 // under the fallen fence, the rope spot on the dock, the broken glass, the
 // freight yard's gate, the live cable, the kneel point.
 constexpr float kCrawlPoint = 46, kFenceStart = 47.5f, kFenceEnd = 49.5f;
+constexpr float kWayRoundLadder = 40, kPanelTop = 3.05f;
 constexpr float kRopeSpot = 74.5f, kDockTop = 1.0f;
 constexpr float kGlass = 108.5f, kGate = 119, kCable = 150.5f;
 constexpr float kKneelPoint = 172;
@@ -83,6 +84,22 @@ TEST(Stage3Play, TheFenceIsPassedByCrawlingAndNotByWalking) {
     EXPECT_FALSE(Faze3::engatinhar) << "once per load";
     EXPECT_LT(s.x(), kFenceStart) << "walking does not pass the fence";
     EXPECT_GT(s.x(), kFenceStart - 1);
+  }
+  {
+    // With the crawl spent on the spot, the way round is open: the ladder
+    // back at 40 up onto the fallen panel, over the fence, down into the yard.
+    Stage3 s("wayround", "10.5 hold W\n13.5 release W\n13.6 hold D\n");
+    s.startAt(kCrawlPoint - 1.5f, 0.1f);
+    ASSERT_TRUE(Faze3::engatinhar);
+    s.seconds(4);
+    ASSERT_FALSE(Faze3::engatinhar);
+    s.place(kWayRoundLadder, 0.1f);
+    ASSERT_TRUE(s.until(3.5, [&] { return s.player()->position().y > kPanelTop; }) >= 0) << "up the ladder";
+    s.seconds(6);
+    EXPECT_FALSE(Faze3::engatinhar) << "the panel lies out of the crawl's reach";
+    EXPECT_GT(s.x(), kFenceEnd + 2) << "over the fence";
+    EXPECT_NEAR(s.player()->position().y, 0.1f, 0.05f) << "and down in the yard";
+    EXPECT_TRUE(Jogador::vivo);
   }
 }
 
