@@ -40,8 +40,9 @@ struct Stage3 : testutil::ScenarioRun {
 constexpr float kCrawlPoint = 46, kFenceStart = 47.5f, kFenceEnd = 49.5f;
 constexpr float kWayRoundLadder = 40, kPanelTop = 3.05f;
 constexpr float kRopeSpot = 74.5f, kDockTop = 1.0f;
-constexpr float kGlass = 108.5f, kGate = 119, kCable = 150.5f;
-constexpr float kKneelPoint = 172;
+constexpr float kGlass = 108.5f, kGate = 119, kCable = 200.5f;
+constexpr float kWalkwayEnd = 140, kWalkwayTop = 1.5f, kRunGlass = 161, kRefuge = 178;
+constexpr float kKneelPoint = 222;
 
 }  // namespace
 
@@ -134,13 +135,47 @@ TEST(Stage3Play, TheRopesFireDrivesTheGuardOutOfTheYard) {
   }
 }
 
-// The broken glass and the live cable kill a player who walks into them.
+// The broken glass (in the freight yard and on the dog's run) and the live
+// cable kill a player who walks into them.
 TEST(Stage3Play, TheGlassAndTheLiveCableKillAWalker) {
-  for (float hazard : {kGlass, kCable}) {
+  for (float hazard : {kGlass, kRunGlass, kCable}) {
     Stage3 s("hazard", "5.6 hold D\n");
     s.startAt(hazard - 4, 0.1f);
     EXPECT_TRUE(s.until(3, [] { return !Jogador::vivo; }) >= 0) << "walking into the hazard at " << hazard;
     EXPECT_LT(s.x(), hazard + 1);
+  }
+}
+
+// Down from the walkway the kennel's dog wakes behind him. Who runs on, jumps
+// the glass and climbs the refuge is safe: the dog stops at the marker below.
+// Who stops on the run, or goes back toward the kennel, is bitten.
+TEST(Stage3Play, TheKennelsDogChasesHimToTheRefuge) {
+  struct Case {
+    const char* name;
+    const char* script;  // from 5.6 s, with the player on the walkway
+    bool survives;
+  };
+  const Case cases[] = {
+      {"dog_refuge", "5.6 hold D\n10.65 press Space\n14.5 hold Space\n16.6 release Space\n", true},
+      {"dog_stops", "5.6 hold D\n9.0 release D\n", false},
+      {"dog_back", "5.6 hold D\n8.4 release D\n8.5 hold A\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage3 s(c.name, c.script);
+    s.startAt(kWalkwayEnd - 4, kWalkwayTop + 0.1f);
+    te::Object* dog = s.world().find("Canil/Cao/corpo");
+    ASSERT_NE(dog, nullptr);
+    const float kennel = dog->position().x;
+    s.seconds(1.5);
+    EXPECT_NEAR(dog->position().x, kennel, 0.01f) << "asleep while he is on the walkway";
+    const bool bitten = s.until(14, [] { return !Jogador::vivo; }) >= 0;
+    EXPECT_EQ(!bitten, c.survives);
+    if (c.survives) {
+      EXPECT_GT(s.x(), kRefuge + 7) << "over the refuge and down onto the bank";
+      EXPECT_GT(dog->position().x, kennel + 20) << "it ran after him";
+      EXPECT_LT(dog->position().x, kRefuge - 4) << "the marker holds the dog below";
+    }
   }
 }
 
@@ -181,7 +216,7 @@ TEST(Stage3Play, TheWholeStageFromTheRoadsideToTheCredits) {
   std::vector<int> taken;
   double t = 0;
   bool died = false;
-  while (t < 90 && s.world().scenes().currentName() == "3") {
+  while (t < 120 && s.world().scenes().currentName() == "3") {
     s.frame();
     t += 1.0 / 60;
     if (!Jogador::vivo) died = true;
