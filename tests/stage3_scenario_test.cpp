@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/animation/animation.h"
@@ -40,9 +41,9 @@ struct Stage3 : testutil::ScenarioRun {
 constexpr float kCrawlPoint = 46, kFenceStart = 47.5f, kFenceEnd = 49.5f;
 constexpr float kWayRoundLadder = 40, kPanelTop = 3.05f;
 constexpr float kRopeSpot = 74.5f, kDockTop = 1.0f;
-constexpr float kGlass = 108.5f, kGate = 119, kCable = 200.5f;
-constexpr float kWalkwayEnd = 140, kWalkwayTop = 1.5f, kRunGlass = 161, kRefuge = 178;
-constexpr float kKneelPoint = 222;
+constexpr float kGlass = 108.5f, kGate = 119, kTallGate = 138, kCable = 218.5f;
+constexpr float kWalkwayEnd = 158, kWalkwayTop = 1.5f, kRunGlass = 179, kRefuge = 196;
+constexpr float kKneelPoint = 240;
 
 }  // namespace
 
@@ -189,6 +190,42 @@ TEST(Stage3Play, TheFreightYardGateStaysShutWithoutTheBoxOnItsPlate) {
   EXPECT_TRUE(Jogador::vivo);
 }
 
+// The siding's tall gate rises only while both of its plates are weighed
+// down: one box is not enough.
+TEST(Stage3Play, TheSidingsTallGateNeedsABoxOnEachPlate) {
+  constexpr float kPlate1 = 127, kPlate2 = 135;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, float>> boxes;  // box (a loose box is found by name), where it is put
+    bool opens;
+  };
+  const Case cases[] = {
+      {"pair_none", {}, false},
+      {"pair_first", {{"CaixaA", kPlate1}}, false},
+      {"pair_second", {{"CaixaB", kPlate2}}, false},
+      {"pair_both", {{"CaixaA", kPlate1}, {"CaixaB", kPlate2}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage3 s(c.name, "9.0 hold D\n");
+    s.seconds(5);
+    for (const auto& [box, x] : c.boxes) {
+      te::Object* b = s.world().find(box);
+      ASSERT_NE(b, nullptr) << box;
+      b->setPosition(te::Vec3(x, 0.4f, 0));
+    }
+    s.place(kPlate2 + 1.2f, 0.1f);
+    s.seconds(3.5);
+    ASSERT_TRUE(Jogador::vivo);
+    s.seconds(4);
+    if (c.opens) {
+      EXPECT_GT(s.x(), kTallGate + 1) << "under the open gate";
+    } else {
+      EXPECT_LT(s.x(), kTallGate - 0.2f) << "the gate stays shut";
+    }
+  }
+}
+
 // At the river he kneels and stays; the dawn comes up and ends the stage.
 TEST(Stage3Play, KneelingAtTheRiverEndsTheStage) {
   Stage3 s("kneel", "5.6 hold D\n");
@@ -216,7 +253,7 @@ TEST(Stage3Play, TheWholeStageFromTheRoadsideToTheCredits) {
   std::vector<int> taken;
   double t = 0;
   bool died = false;
-  while (t < 120 && s.world().scenes().currentName() == "3") {
+  while (t < 140 && s.world().scenes().currentName() == "3") {
     s.frame();
     t += 1.0 / 60;
     if (!Jogador::vivo) died = true;
