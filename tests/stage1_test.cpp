@@ -103,7 +103,7 @@ TEST(Stage1Playthrough, FromAFreshLaunchThroughEveryCheckpointToTheTruckScene) {
   std::vector<int> checkpoints;
   bool menuShown = false;
   double endMarked = -1, deathInStage = -1, truckScene = -1;
-  float deathX = 0;
+  float deathX = 0, vanX = 0;
   int framesInStage = 0;
   while (!run.done()) {
     run.frame();
@@ -122,6 +122,7 @@ TEST(Stage1Playthrough, FromAFreshLaunchThroughEveryCheckpointToTheTruckScene) {
     if (framesInStage > 2 && !Jogador::vivo && deathInStage < 0) {
       deathInStage = run.now();
       deathX = run.player()->position().x;
+      vanX = run.find("Garagens/Van")->position().x;
     }
   }
   EXPECT_EQ(scenes, (std::vector<std::string>{"Intro", "1", "2"}));
@@ -130,7 +131,7 @@ TEST(Stage1Playthrough, FromAFreshLaunchThroughEveryCheckpointToTheTruckScene) {
   ASSERT_GT(endMarked, 0) << "the last garage button marks the end";
   ASSERT_GT(deathInStage, endMarked) << "no death before the van: the only one is the van's end of the stage, at x "
                                      << deathX;
-  EXPECT_GT(deathX, 469.f) << "the stage ends on the van";
+  EXPECT_GT(deathX, vanX - 3.2f) << "the stage ends on the van (its ramp starts 2.2 before it)";
   EXPECT_NEAR(truckScene - deathInStage, 3.5, 0.1);
 }
 
@@ -214,7 +215,7 @@ struct FromCheckpoint {
   const char* script;
   enum Outcome { Passes, Dies, Blocked } outcome;
   int reaches;  // Passes: the checkpoint taken next (10: the truck scene)
-  float shut = 0;  // Blocked: the x of the way that stays shut to him
+  float shut = 0;  // Blocked: how far past the checkpoint the way stays shut to him
 };
 
 std::ostream& operator<<(std::ostream& os, const FromCheckpoint& c) { return os << c.name; }
@@ -239,13 +240,13 @@ TEST_P(Stage1Sections, PlayedFromTheirCheckpoint) {
     EXPECT_GT(reached, 0) << "did not reach " << c.reaches << "; at x " << run.player()->position().x;
   } else if (c.outcome == FromCheckpoint::Blocked) {
     float furthest = 0;
-    run.until(15, [&] {
+    run.until(25, [&] {
       EXPECT_TRUE(Jogador::vivo) << "died at x " << run.player()->position().x;
       furthest = std::max(furthest, run.player()->position().x);
       return !Jogador::vivo;
     });
-    EXPECT_LT(furthest, c.shut) << "the way should have stayed shut";
-    EXPECT_GT(furthest, c.shut - 2) << "he should have come up to it";
+    EXPECT_LT(furthest, marker.x + c.shut) << "the way should have stayed shut";
+    EXPECT_GT(furthest, marker.x + c.shut - 2) << "he should have come up to it";
     EXPECT_EQ(Salvar::isave, c.checkpoint);
   } else {
     double died = run.until(30, [] { return !Jogador::vivo; });
@@ -265,7 +266,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The yard gate opens only under a load on its plate: who jumps the box
         // and walks on finds it shut.
-        FromCheckpoint{"yard_gate_without_the_box", 1, "0.2 hold D\n0.45 press Space\n", FromCheckpoint::Blocked, 0, 87},
+        FromCheckpoint{"yard_gate_without_the_box", 1, "0.2 hold D\n0.45 press Space\n", FromCheckpoint::Blocked, 0, 13},
+        // The trench under the loading dock: its sill is out of a jump's reach
+        // from the ground, so the way on is the box pushed to its foot.
+        FromCheckpoint{"dock_without_the_box", 2,
+                       "0.2 hold D\n13.0 hold Space\n15.2 release Space\n17.6 press Space\n18.3 press Space\n"
+                       "19.0 hold Space\n",
+                       FromCheckpoint::Blocked, 0, 30},
+        FromCheckpoint{"dock_from_the_box", 2,
+                       "0.2 hold D\n13.0 hold Space\n15.2 release Space\n19.5 press Space\n20.9 press Space\n"
+                       "21.5 hold Space\n24.0 release Space\n",
+                       FromCheckpoint::Passes, 3},
         // The dog wakes behind the player dropping into its yard.
         FromCheckpoint{"dog_outrun", 3,
                        "0.2 hold D\n8.3 hold Space\n10.3 release Space\n14.5 release D\n14.6 hold W\n"
@@ -274,16 +285,16 @@ INSTANTIATE_TEST_SUITE_P(
         FromCheckpoint{"dog_bites_who_stops", 3, "0.2 hold D\n2.6 release D\n", FromCheckpoint::Dies, 0},
         // The tall gate wants a box on each of its plates; one pushed across
         // both is not enough.
-        FromCheckpoint{"tall_gate_with_one_box", 5, "0.2 hold D\n", FromCheckpoint::Blocked, 0, 250},
+        FromCheckpoint{"tall_gate_with_one_box", 5, "0.2 hold D\n", FromCheckpoint::Blocked, 0, 18},
         // The scaffold's ball reaches the concrete only with all three axes out:
         // a jump over the first plate leaves it standing (walking over them all
         // is the cable's case below).
-        FromCheckpoint{"scaffold_plate_jumped", 7, "0.2 hold D\n0.4 press Space\n", FromCheckpoint::Blocked, 0, 321},
+        FromCheckpoint{"scaffold_plate_jumped", 7, "0.2 hold D\n0.4 press Space\n", FromCheckpoint::Blocked, 0, 21},
         // The live cable swings down every four seconds over the plank's end.
         FromCheckpoint{"cable_waited_for", 7, "0.2 hold D\n8.6 release D\n10.3 hold D\n", FromCheckpoint::Passes, 8},
         FromCheckpoint{"cable_walked_into", 7, "0.2 hold D\n8.6 release D\n9.4 hold D\n", FromCheckpoint::Dies, 0},
         // The first garage's door rises only for the wall button.
-        FromCheckpoint{"garage_door_not_pressed", 8, "0.2 hold D\n", FromCheckpoint::Blocked, 0, 382},
+        FromCheckpoint{"garage_door_not_pressed", 8, "0.2 hold D\n", FromCheckpoint::Blocked, 0, 6},
         // The guard wakes as the player passes his booth.
         FromCheckpoint{"guard_outrun", 9,
                        "0.2 hold D\n5.9 release D\n6.05 click 1040 300\n8.1 hold D\n10.35 press Space\n",
@@ -311,7 +322,7 @@ TEST(Stage1Sections, AJumpOnThePlankLandsHardAndAWalkAcrossDoesNot) {
       most = std::max(most, Jogador::tnochao);
       return false;
     });
-    EXPECT_GT(run.player()->position().x, 336.f) << c.script;
+    EXPECT_GT(run.player()->position().x, run.find("Checkpoints/save7")->position().x + 36) << c.script;
     EXPECT_EQ(most > 1.0f, c.hard) << c.script << " air time up to " << most;
   }
 }
