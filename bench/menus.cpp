@@ -5,48 +5,33 @@
 // component switched off), 1 rewrites them every frame as the game does.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 #include "app/session.h"
+#include "bench_support.h"
 #include "engine/core/object.h"
-#include "engine/render/gl_renderer.h"
-#include "engine/render/gl_window.h"
 #include "engine/render/text.h"
 #include "engine/scene/registry.h"
 
 namespace {
 
 void MenusOpen(benchmark::State& state) {
-  const char* d = std::getenv("DISPLAY");
-  if (!d || !*d) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   te::GlWindow window;
-  std::string error;
-  if (!window.open("bench", 1280, 720, true, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  auto data = std::filesystem::temp_directory_path() / ("tressidor-bench-menus-" + std::to_string(getpid()));
+  if (!bench::openWindow(state, window, 1280, 720)) return;
+  bench::ScratchDir data("tressidor-bench-menus");
   {
     tressidor::Options o;
     o.headless = true;
     o.scene = "Sandbox";
-    o.dataDir = data.string();
+    o.dataDir = data.str();
     tressidor::Session session(o);
+    std::string error;
     int status = 0;
     if (!session.start(error, status)) {
       state.SkipWithError(error.c_str());
       return;
     }
     te::World& w = session.world();
-    auto& renderer = w.addSystem(std::make_unique<te::GlRenderer>());
-    if (!renderer.init(error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    renderer.setViewport(1280, 720);
+    if (!bench::addRenderer(state, w, 1280, 720)) return;
     te::Object* menus = w.find("StageUi/PauseMenu");
     te::Component* pausa = menus ? menus->getByTypeName("Pausa") : nullptr;
     if (!pausa) {
@@ -67,8 +52,6 @@ void MenusOpen(benchmark::State& state) {
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   }
   window.close();
-  std::error_code ec;
-  std::filesystem::remove_all(data, ec);
 }
 BENCHMARK(MenusOpen)->ArgName("rewrite")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
