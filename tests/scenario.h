@@ -22,6 +22,18 @@ inline void sandboxAsStageOne(tressidor::Session& s) {
   s.addScene("1", te::assetRoot() + "/scenes/Sandbox.json");
 }
 
+// A file of the tests' data folder.
+inline std::string testData(const std::string& name) { return std::string(TRESSIDOR_TEST_DATA) + "/" + name; }
+
+// Options playing a scene file of the tests' data folder, and a script file
+// of it when `scriptFile` is not empty.
+inline tressidor::Options dataScene(const std::string& scene, const std::string& scriptFile = "") {
+  tressidor::Options o;
+  o.sceneFile = testData(scene);
+  if (!scriptFile.empty()) o.script = testData(scriptFile);
+  return o;
+}
+
 class ScenarioRun {
  public:
   // `name` keeps the temporary folder (preferences, script) apart from other tests.
@@ -57,6 +69,18 @@ class ScenarioRun {
   te::World& world() { return session_->world(); }
   te::Object* player() { return world().findWithTag("jogador"); }
   const std::filesystem::path& dir() const { return dir_; }
+  // As when the title menu was dismissed earlier in the launch.
+  void dismissTitleMenu() { session_->prefs().setInt("i", 1); }
+  // The object at `path`, or else the first one of that name anywhere (a
+  // failure when there is none).
+  te::Object& obj(const std::string& path) {
+    te::Object* o = world().find(path);
+    if (!o)
+      for (auto& p : world().objects())
+        if (p->name == path) o = p.get();
+    EXPECT_NE(o, nullptr) << path;
+    return *o;
+  }
 
   void frame() { session_->step(1.0f / 60); }
   void seconds(double s) {
