@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -49,6 +49,32 @@ inline void run(te::World& w, int frames, float dt = 1.0f / 60.0f) {
 inline void runFor(te::World& w, float seconds, float dt = 1.0f / 60.0f) {
   int frames = int(seconds / dt + 0.5f);
   run(w, frames, dt);
+}
+
+// A small world and a "Player" object moved by hand: the base of the
+// fixtures of components that watch where the player stands.
+struct PlayerWorld : ::testing::Test {
+  std::unique_ptr<te::World> w = makeWorld();
+  te::Object& player = w->create("Player");
+  float dt = 1.0f / 60.0f;  // the frame `at` runs
+
+  // Puts the player at (x, y) on the lane and runs one frame.
+  void at(float x, float y = 0) {
+    player.setPosition({x, y, 0});
+    w->frame(dt);
+  }
+};
+
+// Which of `objects` are active, by their place in the list: "1-3" when the
+// first and the third are.
+inline std::string activeDigits(std::initializer_list<const te::Object*> objects) {
+  std::string s;
+  int n = 0;
+  for (const te::Object* o : objects) {
+    ++n;
+    s += o->activeSelf() ? char('0' + n) : '-';
+  }
+  return s;
 }
 
 }  // namespace testutil
