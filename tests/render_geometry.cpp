@@ -246,10 +246,7 @@ TEST(Render, SceneDataRefusesBadLightsAndCameras) {
         R"({"objects": [{"name": "L", "components": [{"type": "Light", "shadows": 2}]}]})",
         R"({"objects": [{"name": "M", "components": [{"type": "Mesh", "texture": "marble"}]}]})",
         R"({"objects": [{"name": "C", "components": [{"type": "Camera", "nearPlane": 5, "farPlane": 1}]}]})"}) {
-    std::string error;
-    te::SceneSource src{"bad", "<bad>", bad, 0};
-    EXPECT_FALSE(w->loadSceneNow(src, error)) << bad;
-    EXPECT_NE(error.find("field"), std::string::npos) << error;
+    testutil::expectFieldRefused(*w, bad);
   }
 }
 

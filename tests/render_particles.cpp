@@ -139,11 +139,7 @@ TEST(Particles, SceneDataRefusesBadEmitters) {
                           R"({"type": "Particles", "spread": 200})", R"({"type": "Particles", "blend": "screen"})",
                           R"({"type": "Particles", "maxParticles": 100000})", R"({"type": "Particles", "sizeEnd": -1})",
                           R"({"type": "Particles", "lifetimeVariation": 2})", R"({"type": "Particles", "burst": -3})"}) {
-    std::string error;
-    std::string text = std::string(R"({"objects": [{"name": "X", "components": [)") + bad + "]}]}";
-    te::SceneSource src{"bad", "<bad>", text, 0};
-    EXPECT_FALSE(w->loadSceneNow(src, error)) << bad;
-    EXPECT_NE(error.find("field"), std::string::npos) << error;
+    testutil::expectFieldRefused(*w, testutil::oneComponentScene(bad));
   }
 }
 

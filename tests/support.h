@@ -40,6 +40,19 @@ inline void loadText(te::World& w, const std::string& text, const std::string& n
   ASSERT_TRUE(w.loadSceneNow(src, error)) << error;
 }
 
+// Scene text of one object, "X", holding one component given as JSON.
+inline std::string oneComponentScene(const std::string& component) {
+  return R"({"objects": [{"name": "X", "components": [)" + component + "]}]}";
+}
+
+// Expects the scene text refused by the loader with an error naming the field at fault.
+inline void expectFieldRefused(te::World& w, const std::string& text) {
+  std::string error;
+  te::SceneSource src{"bad", "<bad>", text, 0};
+  EXPECT_FALSE(w.loadSceneNow(src, error)) << text;
+  EXPECT_NE(error.find("field"), std::string::npos) << error;
+}
+
 // Runs `frames` frames of `dt` seconds.
 inline void run(te::World& w, int frames, float dt = 1.0f / 60.0f) {
   for (int i = 0; i < frames; ++i) w.frame(dt);
