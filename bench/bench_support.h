@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/session.h"
 #include "engine/core/world.h"
 #include "engine/platform/preferences.h"
 #include "engine/render/gl_renderer.h"
@@ -58,6 +59,17 @@ inline void storeProgress(const std::filesystem::path& dir, int checkpoint, std:
   prefs.setInt("i", 1);
   prefs.setInt("isave", checkpoint);
   if (quality) prefs.setInt("igraficos", *quality);
+}
+
+// A started session of `o`; null (the benchmark skipped with the reason)
+// when it cannot start.
+inline std::unique_ptr<tressidor::Session> startSession(benchmark::State& state, const tressidor::Options& o) {
+  auto session = std::make_unique<tressidor::Session>(o);
+  std::string error;
+  int status = 0;
+  if (session->start(error, status)) return session;
+  state.SkipWithError(error.c_str());
+  return nullptr;
 }
 
 // A GlRenderer added to `world` as a system, drawing at w x h; null (the

@@ -34,23 +34,18 @@ void wholeFrame(benchmark::State& state) {
     o.dt = 1.0 / 60.0;
     o.dtGiven = true;
     o.quality = state.range(0) == 0 ? te::QualitySettings{0, 0, 0, 1} : te::QualitySettings{1, 1, 1, 2};
-    tressidor::Session session(o);
-    std::string error;
-    int status = 0;
-    if (!session.start(error, status)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    te::GlRenderer* r = bench::addRenderer(state, session.world(), 1280, 720);
+    auto session = bench::startSession(state, o);
+    if (!session) return;
+    te::GlRenderer* r = bench::addRenderer(state, session->world(), 1280, 720);
     if (!r) return;
     te::GlRenderer& renderer = *r;
     renderer.setOutputToWindow(state.range(1) != 0);
-    session.world().input().held[int(te::Key::D)] = true;  // the player runs right
+    session->world().input().held[int(te::Key::D)] = true;  // the player runs right
     using Clock = std::chrono::steady_clock;
     double stepMs = 0, presentMs = 0, swapMs = 0;
     for (auto _ : state) {
       auto t0 = Clock::now();
-      session.step(float(o.dt));
+      session->step(float(o.dt));
       auto t1 = Clock::now();
       renderer.present();
       auto t2 = Clock::now();

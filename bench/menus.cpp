@@ -23,14 +23,9 @@ void MenusOpen(benchmark::State& state) {
     o.headless = true;
     o.scene = "Sandbox";
     o.dataDir = data.str();
-    tressidor::Session session(o);
-    std::string error;
-    int status = 0;
-    if (!session.start(error, status)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    te::World& w = session.world();
+    auto session = bench::startSession(state, o);
+    if (!session) return;
+    te::World& w = session->world();
     if (!bench::addRenderer(state, w, 1280, 720)) return;
     te::Object* menus = w.find("StageUi/PauseMenu");
     te::Component* pausa = menus ? menus->getByTypeName("Pausa") : nullptr;
@@ -40,11 +35,11 @@ void MenusOpen(benchmark::State& state) {
     }
     w.registry().invoke(*pausa, "Pausa", "", nullptr);
     w.registry().invoke(*pausa, "Configuracoes", "", nullptr);
-    for (int i = 0; i < 5; ++i) session.step(1.f / 60);
+    for (int i = 0; i < 5; ++i) session->step(1.f / 60);
     if (state.range(0) == 0) menus->getByTypeName("Traducao")->setEnabled(false);
     int64_t before = te::textsRasterised();
     for (auto _ : state) {
-      session.step(1.f / 60);
+      session->step(1.f / 60);
       glFinish();
     }
     state.counters["rasterised_per_frame"] = double(te::textsRasterised() - before) / double(state.iterations());

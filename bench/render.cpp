@@ -51,13 +51,8 @@ struct Scene {
     o.width = w;
     o.height = h;
     o.dataDir = data->str();
-    session = std::make_unique<tressidor::Session>(o);
-    std::string error;
-    int status = 0;
-    if (!session->start(error, status)) {
-      state.SkipWithError(error.c_str());
-      return false;
-    }
+    session = bench::startSession(state, o);
+    if (!session) return false;
     // The bench sets the quality itself: the settings component would apply
     // the stored level every frame.
     if (te::Object* menus = session->world().find("StageUi/PauseMenu"))
@@ -190,15 +185,11 @@ void renderStage1(benchmark::State& state) {
     o.headless = true;
     o.scene = "1";
     o.dataDir = dir.str();
-    tressidor::Session session(o);
-    std::string error;
-    int status = 0;
-    if (!session.start(error, status)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    te::World& world = session.world();
+    auto session = bench::startSession(state, o);
+    if (!session) return;
+    te::World& world = session->world();
     te::GlRenderer renderer;  // not a system of the world: only the render is timed
+    std::string error;
     if (!renderer.init(error)) {
       state.SkipWithError(error.c_str());
       return;
@@ -208,19 +199,19 @@ void renderStage1(benchmark::State& state) {
     if (state.range(2) != 0)
       for (te::Component* c : world.ofType<tressidor::Ajustes>()) static_cast<tressidor::Ajustes*>(c)->ligado = false;
     world.input().held[int(te::Key::D)] = true;
-    for (int i = 0; i < 30; ++i) session.step(1.f / 60);
+    for (int i = 0; i < 30; ++i) session->step(1.f / 60);
     int frame = 0;
     for (auto _ : state) {
       state.PauseTiming();
       // Back to the checkpoint now and then, so the frames stay at the place.
       if (++frame % 240 == 0) world.find("Player")->setPosition(world.find("Player")->position() - te::Vec3(8, 0, 0));
-      session.step(1.f / 60);
+      session->step(1.f / 60);
       state.ResumeTiming();
       renderer.render(world);
       glFinish();
     }
     passCounters(state, renderer, [&] {
-      session.step(1.f / 60);
+      session->step(1.f / 60);
       renderer.render(world);
     });
     const te::RenderStats& st = renderer.stats();
