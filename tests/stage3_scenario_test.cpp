@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/animation/animation.h"
+#include "game/objects/deslize.h"
 #include "game/player/jogador.h"
 #include "game/progress/salvar.h"
 #include "game/pursuers/ia_humano.h"
@@ -148,7 +149,8 @@ TEST(Stage3Play, TheGlassAndTheLiveCableKillAWalker) {
 }
 
 // Down from the walkway the kennel's dog wakes behind him. Who runs on, jumps
-// the glass and climbs the refuge is safe: the dog stops at the marker below.
+// the glass and climbs the refuge is safe: the dog stops at the marker below,
+// and he slides down the embankment beyond.
 // Who stops on the run, or goes back toward the kennel, is bitten.
 TEST(Stage3Play, TheKennelsDogChasesHimToTheRefuge) {
   struct Case {
@@ -170,10 +172,15 @@ TEST(Stage3Play, TheKennelsDogChasesHimToTheRefuge) {
     const float kennel = dog->position().x;
     s.seconds(1.5);
     EXPECT_NEAR(dog->position().x, kennel, 0.01f) << "asleep while he is on the walkway";
-    const bool bitten = s.until(14, [] { return !Jogador::vivo; }) >= 0;
+    bool slid = false;
+    const bool bitten = s.until(14, [&] {
+      slid = slid || Deslize::desliza;
+      return !Jogador::vivo;
+    }) >= 0;
     EXPECT_EQ(!bitten, c.survives);
     if (c.survives) {
       EXPECT_GT(s.x(), kRefuge + 7) << "over the refuge and down onto the bank";
+      EXPECT_TRUE(slid) << "down the embankment beyond it on the slide";
       EXPECT_GT(dog->position().x, kennel + 20) << "it ran after him";
       EXPECT_LT(dog->position().x, kRefuge - 4) << "the marker holds the dog below";
     }
