@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <vector>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "app/session.h"
@@ -84,6 +85,28 @@ struct Scene {
   }
 };
 
+// Frames drawn by `draw` timed pass by pass: the median of each pass as counters.
+void passCounters(benchmark::State& state, te::GlRenderer& r, const std::function<void()>& draw) {
+  r.setProfiling(true);
+  std::vector<std::vector<float>> ms(te::RenderStats::kPasses);
+  for (int i = 0; i < 15; ++i) {
+    draw();
+    for (int p = 0; p < te::RenderStats::kPasses; ++p) ms[size_t(p)].push_back(r.stats().passMs[p]);
+  }
+  r.setProfiling(false);
+  auto median = [&](te::RenderStats::Pass p) {
+    auto v = ms[size_t(p)];
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return double(v[v.size() / 2]);
+  };
+  state.counters["shadow"] = median(te::RenderStats::Shadows);
+  state.counters["opaque"] = median(te::RenderStats::Opaque);
+  state.counters["sky"] = median(te::RenderStats::Sky);
+  state.counters["fx"] = median(te::RenderStats::Particles) + median(te::RenderStats::Glows);
+  state.counters["resolve"] = median(te::RenderStats::Resolve);
+  state.counters["ui"] = median(te::RenderStats::Ui);
+}
+
 void renderSandbox(benchmark::State& state) {
   Scene s;
   if (!s.open(1280, 720)) {
@@ -110,26 +133,11 @@ void renderSandbox(benchmark::State& state) {
     s.renderer->render(world);
     glFinish();
   }
-  // Frames timed pass by pass (the median of each pass).
-  s.renderer->setProfiling(true);
-  std::vector<std::vector<float>> ms(te::RenderStats::kPasses);
-  for (int i = 0; i < 15; ++i) {
+  passCounters(state, *s.renderer, [&] {
     if (moving && mover) mover->setPosition(mover->position() + te::Vec3(++frame % 2 ? 0.001f : -0.001f, 0, 0));
     s.renderer->render(world);
-    for (int p = 0; p < te::RenderStats::kPasses; ++p) ms[size_t(p)].push_back(s.renderer->stats().passMs[p]);
-  }
-  s.renderer->setProfiling(false);
-  auto median = [&](te::RenderStats::Pass p) {
-    auto v = ms[size_t(p)];
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return double(v[v.size() / 2]);
-  };
+  });
   const te::RenderStats& st = s.renderer->stats();
-  state.counters["shadow"] = median(te::RenderStats::Shadows);
-  state.counters["opaque"] = median(te::RenderStats::Opaque);
-  state.counters["sky"] = median(te::RenderStats::Sky);
-  state.counters["fx"] = median(te::RenderStats::Particles) + median(te::RenderStats::Glows);
-  state.counters["resolve"] = median(te::RenderStats::Resolve);
   state.counters["cores"] = double(std::thread::hardware_concurrency());
   state.counters["redrawn"] = st.shadowMapsDrawn;
   state.counters["sceneW"] = st.sceneWidth;
@@ -235,6 +243,10 @@ void renderStage1(benchmark::State& state) {
       renderer.render(world);
       glFinish();
     }
+    passCounters(state, renderer, [&] {
+      session.step(1.f / 60);
+      renderer.render(world);
+    });
     const te::RenderStats& st = renderer.stats();
     state.counters["cores"] = double(std::thread::hardware_concurrency());
     state.counters["sceneW"] = st.sceneWidth;

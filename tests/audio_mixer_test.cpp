@@ -201,6 +201,17 @@ TEST(AudioMixer, ListenerVolumeZeroSilencesEverything) {
   EXPECT_EQ(pullLevel(*w.audio, 4800).peak, 0.0f);
 }
 
+TEST(AudioMixer, ASuspendedGameIsSilentAndHeardAgainAfterwards) {
+  AudioWorld w;
+  w.load(soundScene({{"A", "motor_portao", true, 1, true}}));
+  w.world->app().suspended = true;
+  w.frame();
+  EXPECT_EQ(pullLevel(*w.audio, 9600).peak, 0.0f);
+  w.world->app().suspended = false;
+  w.frame();
+  EXPECT_GT(pullLevel(*w.audio, 4800).rms, 0.05);
+}
+
 TEST(AudioMixer, ListenerVolumeScalesTheMix) {
   auto level = [](float listener) {
     AudioWorld w;

@@ -201,6 +201,21 @@ TEST(AdCard, UnknownPlacementOrABusyCardFailsAtOnce) {
   EXPECT_EQ(m.heard[1], te::AdResult::Failed);
 }
 
+TEST(AdCard, SuspendsTheGameWhileItIsUp) {
+  CardWorld m;
+  m.frames(1);
+  double before = m.world->time().sinceStart;
+  m.ask("video");
+  EXPECT_TRUE(m.world->app().suspended);
+  m.frames(60);
+  EXPECT_EQ(m.world->time().sinceStart, before) << "no game time passes under the card";
+  testutil::runFor(*m.world, 5.1f);
+  ASSERT_EQ(m.heard.size(), 1u);
+  EXPECT_FALSE(m.world->app().suspended);
+  m.frames(2);
+  EXPECT_GT(m.world->time().sinceStart, before);
+}
+
 TEST(AdCard, RunsToItsEndWhileTheGameIsPausedAndSurvivesALoad) {
   CardWorld m;
   m.ask("rewardedVideo");

@@ -213,6 +213,7 @@ std::string Session::traceLine() {
   s += ",\"gameTime\":" + num(w.time().sinceStart) + ",\"timeScale\":" + num(w.time().timeScale) + ",\"volume\":" + num(app.listenerVolume) +
        ",\"quality\":" + std::to_string(app.quality.level);
   if (const te::RenderSettings* look = te::renderSettingsOf(w)) s += ",\"fogDensity\":" + num(look->fogDensity);
+  if (app.suspended) s += ",\"suspended\":true";
   s += traceEvents();
   if (!options_.watch.empty()) {
     s += ",\"watch\":{";

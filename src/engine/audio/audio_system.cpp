@@ -171,7 +171,7 @@ void AudioSystem::publish(World& world) {
   }
   applySwitches();
   MixSnapshot snap;
-  snap.listenerVolume = world.app().listenerVolume;
+  snap.listenerVolume = world.app().suspended ? 0.f : world.app().listenerVolume;
   snap.voices.reserve(active_.size() + stopping_.size());
   for (Active& a : active_) {
     Sound& s = *a.sound;

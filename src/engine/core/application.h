@@ -18,6 +18,9 @@ struct Application {
   bool fullScreen = false;
   int targetFrameRate = -1;   // -1: the platform default (display rate)
   float listenerVolume = 1.0f;  // global audio volume, 0..1
+  // The device has put the game aside (an advertisement covers it): no game
+  // time passes and nothing is heard; frame updates and the UI go on.
+  bool suspended = false;
   QualitySettings quality;
 
   void quit() { quitRequested = true; }

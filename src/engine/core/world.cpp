@@ -136,7 +136,7 @@ void World::forEachLive(const std::function<void(Component&)>& fn) {
 void World::frame(float realDt) {
   if (realDt < 0) realDt = 0;
   time_.unscaledDt = std::min(realDt, Time::kMaxFrameDt);
-  time_.frameDt = time_.unscaledDt * time_.timeScale;
+  time_.frameDt = app_.suspended ? 0.f : time_.unscaledDt * time_.timeScale;
   time_.inFixedStep = false;
   scenes_.frame_ = time_.frame;
 

@@ -79,6 +79,7 @@ void AdCard::Skip() {
 void AdCard::report(AdResult r) {
   if (reported_) return;
   reported_ = true;
+  object().world()->app().suspended = false;
   object().world()->destroy(&object());
   if (done) done(r);
 }
@@ -97,6 +98,8 @@ void LocalCardAds::present(const std::string& placement, std::function<void(AdRe
     return;
   }
   const CardTexts& tx = textsFor(language_);
+  // As a phone puts the game aside while an advertisement covers it.
+  world_.app().suspended = true;
   Object& root = world_.create("AdCard");
   root.dontDestroyOnLoad();
   auto& canvas = root.add<Canvas>();

@@ -1,9 +1,10 @@
 #pragma once
 // The advertising provider of desktop builds: no network serves them, so an
 // advertisement is the studio's own announcement, a full-screen card drawn
-// with the UI over the game. It counts down, offers to skip after a few
-// seconds and reports finished or skipped; a placement it does not know, or
-// a request while a card is up, fails at once.
+// with the UI over the game, which is suspended meanwhile (no game time, no
+// sound), as a phone suspends a game that an advertisement covers. It counts
+// down, offers to skip after a few seconds and reports finished or skipped; a
+// placement it does not know, or a request while a card is up, fails at once.
 #include <functional>
 #include <string>
 #include <vector>

@@ -39,31 +39,31 @@ class SceneDrawer {
     const int windows = it.mesh->hasWindows() && it.mesh->shape == "box" ? (f_.tier.glows ? 2 : 1) : 0;
     SceneProgram* sp = prepare(it.centre, it.radius, taps, windows);
     if (!sp) return;
-    Uniforms& u = sp->p.u;
+    const DrawUniforms& u = sp->d;
     const Mesh& me = *it.mesh;
     const GpuMesh& g = m_.mesh(me.shape, me.size);
-    glUniformMatrix4fv(u("uModel"), 1, GL_FALSE, &it.model[0][0]);
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, &it.model[0][0]);
     glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
-    glUniformMatrix3fv(u("uNormalMat"), 1, GL_FALSE, &nm[0][0]);
+    glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, &nm[0][0]);
     Vec3 c = linear(me.color), e = linear(me.emissive), hl = Vec3(me.highlight);
-    glUniform4f(u("uColor"), c.r, c.g, c.b, me.color.a);
-    glUniform3fv(u("uEmissive"), 1, &e[0]);
-    glUniform3fv(u("uHighlight"), 1, &hl[0]);
-    glUniform3f(u("uFill"), 0.f, 0.f, 0.f);
-    glUniform1f(u("uRimScale"), 1.f);
+    glUniform4f(u.color, c.r, c.g, c.b, me.color.a);
+    glUniform3fv(u.emissive, 1, &e[0]);
+    glUniform3fv(u.highlight, 1, &hl[0]);
+    glUniform3f(u.fill, 0.f, 0.f, 0.f);
+    glUniform1f(u.rimScale, 1.f);
     if (taps > 0) {
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, pat->second.tex);
-      glUniform1f(u("uPatternScale"), me.textureScale);
+      glUniform1f(u.patternScale, me.textureScale);
     }
     if (windows > 0) {
       Vec3 wc = linear(me.windowColor);
-      glUniform3f(u("uHalfSize"), me.size.x * 0.5f, me.size.y * 0.5f, me.size.z * 0.5f);
-      glUniform2f(u("uWindowCell"), me.windows.x, me.windows.y);
-      glUniform2f(u("uWindowPane"), me.windowPane.x, me.windowPane.y);
-      glUniform1f(u("uWindowLit"), me.windowLit);
-      glUniform3fv(u("uWindowColor"), 1, &wc[0]);
-      glUniform1f(u("uWindowSeed"), float(me.windowSeed % 4096));
+      glUniform3f(u.halfSize, me.size.x * 0.5f, me.size.y * 0.5f, me.size.z * 0.5f);
+      glUniform2f(u.windowCell, me.windows.x, me.windows.y);
+      glUniform2f(u.windowPane, me.windowPane.x, me.windowPane.y);
+      glUniform1f(u.windowLit, me.windowLit);
+      glUniform3fv(u.windowColor, 1, &wc[0]);
+      glUniform1f(u.windowSeed, float(me.windowSeed % 4096));
     }
     // Planes are seen from both sides.
     if (me.shape == "plane") glDisable(GL_CULL_FACE);
@@ -82,15 +82,15 @@ class SceneDrawer {
     for (const RigDraw& d : f_.rigDraws) {
       SceneProgram* sp = prepare(d.centre, 1.f, 0, 0);
       if (!sp) continue;
-      Uniforms& u = sp->p.u;
-      glUniformMatrix4fv(u("uModel"), 1, GL_FALSE, &id[0][0]);
-      glUniformMatrix3fv(u("uNormalMat"), 1, GL_FALSE, &nid[0][0]);
-      glUniform4f(u("uColor"), 1, 1, 1, 1);
-      glUniform3fv(u("uEmissive"), 1, &zero[0]);
-      glUniform3fv(u("uHighlight"), 1, &zero[0]);
+      const DrawUniforms& u = sp->d;
+      glUniformMatrix4fv(u.model, 1, GL_FALSE, &id[0][0]);
+      glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, &nid[0][0]);
+      glUniform4f(u.color, 1, 1, 1, 1);
+      glUniform3fv(u.emissive, 1, &zero[0]);
+      glUniform3fv(u.highlight, 1, &zero[0]);
       // Characters get a soft light from the eye and a stronger rim: they must read in the dark.
-      glUniform3fv(u("uFill"), 1, &fill[0]);
-      glUniform1f(u("uRimScale"), f_.look.characterRim);
+      glUniform3fv(u.fill, 1, &fill[0]);
+      glUniform1f(u.rimScale, f_.look.characterRim);
       glBindVertexArray(m_.rigVao);
       glDrawElements(GL_TRIANGLES, GLsizei(d.count), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(d.first * sizeof(uint32_t)));
@@ -118,18 +118,18 @@ class SceneDrawer {
       bound_ = sp;
     }
     if (sp->frame != m_.frame) setFrame(*sp);
-    Uniforms& u = sp->p.u;
+    const DrawUniforms& u = sp->d;
     for (int k = 0; k < np; ++k) {
       const PointLightInfo* p = ranked[size_t(k)].second;
-      glUniform3fv(u(at("uPPos", size_t(k)).c_str()), 1, &p->pos[0]);
-      glUniform3fv(u(at("uPColor", size_t(k)).c_str()), 1, &p->color[0]);
-      glUniform1f(u(at("uPInvRange2", size_t(k)).c_str()), 1.f / std::max(p->range * p->range, 1e-6f));
+      glUniform3fv(u.pPos[k], 1, &p->pos[0]);
+      glUniform3fv(u.pColor[k], 1, &p->color[0]);
+      glUniform1f(u.pInvRange2[k], 1.f / std::max(p->range * p->range, 1e-6f));
     }
     for (int k = 0; k < nv; ++k) {
       const PointLightInfo* p = ranked[size_t(np + k)].second;
-      glUniform3fv(u(at("uVPos", size_t(k)).c_str()), 1, &p->pos[0]);
-      glUniform3fv(u(at("uVColor", size_t(k)).c_str()), 1, &p->color[0]);
-      glUniform1f(u(at("uVInvRange2", size_t(k)).c_str()), 1.f / std::max(p->range * p->range, 1e-6f));
+      glUniform3fv(u.vPos[k], 1, &p->pos[0]);
+      glUniform3fv(u.vColor[k], 1, &p->color[0]);
+      glUniform1f(u.vInvRange2[k], 1.f / std::max(p->range * p->range, 1e-6f));
     }
     m_.stats.pixelLights = std::max(m_.stats.pixelLights, np);
     m_.stats.vertexLights = std::max(m_.stats.vertexLights, nv);

@@ -333,7 +333,36 @@ SceneProgram* GlRenderer::Impl::sceneProgram(const SceneVariant& v) {
   if (!sp.p.build(shaders::kSceneVs, shaders::kSceneFs, error, key, shaders::kFinishFs))
     std::fprintf(stderr, "tressidor: scene program: %s\n", error.c_str());
   auto& slot = scenePrograms.emplace(key, std::move(sp)).first->second;
+  if (slot.p.id) slot.d.lookUp(slot.p.u);
   return slot.p.id ? &slot : nullptr;
+}
+
+void DrawUniforms::lookUp(Uniforms& u) {
+  model = u("uModel");
+  normalMat = u("uNormalMat");
+  color = u("uColor");
+  emissive = u("uEmissive");
+  highlight = u("uHighlight");
+  fill = u("uFill");
+  rimScale = u("uRimScale");
+  patternScale = u("uPatternScale");
+  halfSize = u("uHalfSize");
+  windowCell = u("uWindowCell");
+  windowPane = u("uWindowPane");
+  windowLit = u("uWindowLit");
+  windowColor = u("uWindowColor");
+  windowSeed = u("uWindowSeed");
+  auto at = [](const char* name, int i) { return std::string(name) + "[" + std::to_string(i) + "]"; };
+  for (int i = 0; i < kMaxPixelLights; ++i) {
+    pPos[i] = u(at("uPPos", i).c_str());
+    pColor[i] = u(at("uPColor", i).c_str());
+    pInvRange2[i] = u(at("uPInvRange2", i).c_str());
+  }
+  for (int i = 0; i < kMaxVertexLights; ++i) {
+    vPos[i] = u(at("uVPos", i).c_str());
+    vColor[i] = u(at("uVColor", i).c_str());
+    vInvRange2[i] = u(at("uVInvRange2", i).c_str());
+  }
 }
 
 GLuint GlRenderer::Impl::textTexture(const std::string& s, int px, int& w, int& h) {

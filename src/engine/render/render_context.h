@@ -48,10 +48,22 @@ struct Pattern {
   float ownAnisotropy = 8;  // what the texture asks for when filtering is per texture
 };
 
+// The locations of the uniforms a scene program takes per draw, looked up
+// once (by name per draw costs a string hash each, hundreds of times a frame).
+struct DrawUniforms {
+  GLint model = -1, normalMat = -1, color = -1, emissive = -1, highlight = -1, fill = -1, rimScale = -1;
+  GLint patternScale = -1, halfSize = -1, windowCell = -1, windowPane = -1, windowLit = -1, windowColor = -1,
+        windowSeed = -1;
+  GLint pPos[kMaxPixelLights], pColor[kMaxPixelLights], pInvRange2[kMaxPixelLights];
+  GLint vPos[kMaxVertexLights], vColor[kMaxVertexLights], vInvRange2[kMaxVertexLights];
+  void lookUp(Uniforms& u);
+};
+
 // One variant of the scene program; `frame` is the last frame whose
 // frame-wide uniforms it holds.
 struct SceneProgram {
   GlProgram p;
+  DrawUniforms d;
   uint64_t frame = 0;
 };
 

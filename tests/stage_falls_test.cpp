@@ -1,6 +1,7 @@
-// A world that catches what falls: the player who falls out of the sandbox,
-// off the far end of the lane or pressed through the ground, dies in the
-// lethal zone below it and the stage starts again; a fall never soft-locks.
+// A world that catches what falls: the player who falls out of a stage (or
+// the sandbox), off the far end of the lane or pressed through the ground,
+// dies in the lethal zone below it and the stage starts again; a fall never
+// soft-locks.
 #include <gtest/gtest.h>
 
 #include "app/monkey.h"
@@ -10,7 +11,9 @@ namespace {
 
 bool alive() { return *static_cast<bool*>(te::SharedState::global().find("Jogador.vivo")->ptr); }
 
-TEST(SandboxFalls, AFallOutOfTheLaneKillsAndTheStageStartsAgain) {
+class StageFalls : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(StageFalls, AFallOutOfTheLaneKillsAndTheStageStartsAgain) {
   // Past the far end of every solid collider, and under the ground in the
   // middle of the lane (where a descending elevator once pressed him).
   const struct {
@@ -23,7 +26,7 @@ TEST(SandboxFalls, AFallOutOfTheLaneKillsAndTheStageStartsAgain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testutil::ScenarioRun run(std::string("falls_") + (c.pastTheEnd ? "end" : "ground"), "");
+    testutil::ScenarioRun run(std::string("falls_") + GetParam() + (c.pastTheEnd ? "_end" : "_ground"), "", GetParam());
     ASSERT_TRUE(run.started());
     run.seconds(0.5);
     ASSERT_TRUE(alive());
@@ -34,7 +37,9 @@ TEST(SandboxFalls, AFallOutOfTheLaneKillsAndTheStageStartsAgain) {
     run.player()->setPosition(from);
     double died = run.until(3, [] { return !alive(); });
     ASSERT_GE(died, 0) << "still alive at " << run.player()->position().y;
-    EXPECT_GT(run.player()->position().y, -20) << "caught just below the lane";
+    // Caught before the soak would call him out of the world.
+    tressidor::WorldBounds bounds = tressidor::solidBounds(run.world());
+    EXPECT_GT(run.player()->position().y, bounds.lo.y - tressidor::WorldBounds::kFallMargin);
     double back = run.until(5, [&] { return run.world().scenes().loadsPerformed() > loads; });
     ASSERT_GE(back, 0) << "the stage did not start again";
     run.seconds(0.5);
@@ -42,5 +47,8 @@ TEST(SandboxFalls, AFallOutOfTheLaneKillsAndTheStageStartsAgain) {
     EXPECT_NEAR(run.player()->position().x, start.x, 0.5);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryStage, StageFalls, ::testing::Values("Sandbox", "1", "3"),
+                         [](const auto& info) { return info.param == "Sandbox" ? std::string("Sandbox") : "Stage" + info.param; });
 
 }  // namespace
