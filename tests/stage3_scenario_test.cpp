@@ -44,7 +44,7 @@ constexpr float kWayRoundLadder = 40, kPanelTop = 3.05f;
 constexpr float kRopeSpot = 74.5f, kDockTop = 1.0f;
 constexpr float kGlass = 108.5f, kGate = 119, kTallGate = 138, kCable = 218.5f;
 constexpr float kWalkwayEnd = 158, kWalkwayTop = 1.5f, kRunGlass = 179, kRefuge = 196;
-constexpr float kKneelPoint = 240;
+constexpr float kSwitch = 214, kKneelPoint = 240;
 
 }  // namespace
 
@@ -229,6 +229,33 @@ TEST(Stage3Play, TheSidingsTallGateNeedsABoxOnEachPlate) {
       EXPECT_GT(s.x(), kTallGate + 1) << "under the open gate";
     } else {
       EXPECT_LT(s.x(), kTallGate - 0.2f) << "the gate stays shut";
+    }
+  }
+}
+
+// The watchman walks the bank on a 26 s beat and strikes at the switch: a
+// press while he walks by is struck down; one while he is at the far end of
+// his beat cuts the power and lets the player on to the river.
+TEST(Stage3Play, TheSwitchIsPressedWhileTheWatchmanIsAtTheFarEndOfHisBeat) {
+  struct Case {
+    const char* name;
+    double at;  // seconds from the stage's start: on the 26 s beat, he passes the switch at about 6
+    bool struck;
+  };
+  const Case cases[] = {
+      {"watch_near", 5.0, true},
+      {"watch_far", 13.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string press = std::to_string(c.at + 0.6) + " press Return\n";
+    Stage3 s(c.name, press);
+    s.seconds(c.at);
+    s.place(kSwitch, 0.1f);
+    const bool died = s.until(4, [] { return !Jogador::vivo; }) >= 0;
+    EXPECT_EQ(died, c.struck);
+    if (!c.struck) {
+      EXPECT_FALSE(s.active("Rio/Cabo")) << "the power is cut";
     }
   }
 }
