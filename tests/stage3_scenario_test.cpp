@@ -44,7 +44,7 @@ constexpr float kWayRoundLadder = 40, kPanelTop = 3.05f;
 constexpr float kRopeSpot = 74.5f, kDockTop = 1.0f;
 constexpr float kGlass = 108.5f, kGate = 119, kTallGate = 138, kCable = 218.5f;
 constexpr float kWalkwayEnd = 158, kWalkwayTop = 1.5f, kRunGlass = 179, kRefuge = 196;
-constexpr float kSwitch = 214, kKneelPoint = 240;
+constexpr float kSlideFoot = 205.5f, kSwitch = 214, kKneelPoint = 240;
 
 }  // namespace
 
@@ -258,6 +258,31 @@ TEST(Stage3Play, TheSwitchIsPressedWhileTheWatchmanIsAtTheFarEndOfHisBeat) {
       EXPECT_FALSE(s.active("Rio/Cabo")) << "the power is cut";
     }
   }
+}
+
+// Seen by the watchman, the player can lead him back to the foot of the slide:
+// the marker there stops him, and he goes back to his beat.
+TEST(Stage3Play, AWokenWatchmanLedBackToTheSlideGivesUp) {
+  // Down the slide while he rests at the near end of his beat (211, from 0
+  // to 4 s), a step too close, then straight back.
+  Stage3 s("watch_lure", "3.6 hold A\n5.0 release A\n");
+  s.seconds(2.5);
+  s.place(kSwitch - 4.5f, 0.1f);
+  IaHumano* watchman = s.world().find("Rio/Vigia/corpo")->get<IaHumano>();
+  bool died = false;
+  auto watch = [&](auto done) {
+    return [&, done] {
+      died = died || !Jogador::vivo;
+      return done();
+    };
+  };
+  ASSERT_TRUE(s.until(1, watch([&] { return !watchman->passivo; })) >= 0) << "he sees him";
+  ASSERT_TRUE(s.until(6, watch([&] { return watchman->passivo; })) >= 0) << "and gives up at the marker";
+  EXPECT_LT(s.x(), kSlideFoot + 2) << "back by the slide";
+  s.until(8, watch([] { return false; }));
+  EXPECT_FALSE(died);
+  EXPECT_TRUE(watchman->passivo);
+  EXPECT_GT(watchman->object().position().z, 1.5f) << "back on his beat behind the lane";
 }
 
 // At the river he kneels and stays; the dawn comes up and ends the stage.
