@@ -141,10 +141,12 @@ TEST(Stage3Play, TheRopesFireDrivesTheGuardOutOfTheYard) {
 // cable kill a player who walks into them.
 TEST(Stage3Play, TheGlassAndTheLiveCableKillAWalker) {
   for (float hazard : {kGlass, kRunGlass, kCable}) {
-    Stage3 s("hazard", "5.6 hold D\n");
-    s.startAt(hazard - 4, 0.1f);
+    // At 13 s the watchman is at the far end of his beat, away from the cable.
+    Stage3 s("hazard", "13.6 hold D\n");
+    s.seconds(13);
+    s.place(hazard - 4, 0.1f);
     EXPECT_TRUE(s.until(3, [] { return !Jogador::vivo; }) >= 0) << "walking into the hazard at " << hazard;
-    EXPECT_LT(s.x(), hazard + 1);
+    EXPECT_NEAR(s.x(), hazard, 1.2f) << "killed by it, not before it";
   }
 }
 
