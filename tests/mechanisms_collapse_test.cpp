@@ -276,15 +276,39 @@ TEST_F(Scaffold, EachAxisRunsOnItsOwnTimerWithItsLightAndMotorThenDrivesBack) {
 }
 
 TEST_F(Scaffold, AnAxisAtItsFarLimitKeepsItsLightOnAndItsMotorOff) {
-  for (const Axis& x : kAxes) {
-    Andaime::posx = Andaime::cima = Andaime::posz = false;
-    scaffold.setLocalPosition(x.far + x.dir * 0.01f);
-    *x.flag = true;
-    *x.timer = 0;
-    tick(a, 0.1f);
-    EXPECT_TRUE(light[x.light]->activeSelf()) << x.name;
-    EXPECT_FALSE(motor[x.motor]->activeSelf()) << x.name;
+  // Just past the limit and exactly on it: the limit itself no longer moves.
+  for (float past : {0.01f, 0.f}) {
+    for (const Axis& x : kAxes) {
+      Andaime::posx = Andaime::cima = Andaime::posz = false;
+      const te::Vec3 at = x.far + x.dir * past;
+      scaffold.setLocalPosition(at);
+      motor[x.motor]->setActive(true);
+      *x.flag = true;
+      *x.timer = 0;
+      tick(a, 0.1f);
+      EXPECT_TRUE(light[x.light]->activeSelf()) << x.name << " past by " << past;
+      EXPECT_FALSE(motor[x.motor]->activeSelf()) << x.name << " past by " << past;
+      EXPECT_EQ(scaffold.localPosition(), at) << x.name << " past by " << past;
+    }
   }
+}
+
+TEST_F(Scaffold, ItMovesByItsSpeedInTheWorldAndStopsByItsLocalCoordinates) {
+  // Under a guide scaled 2 and turned a quarter about y, world +x is the
+  // guide's local +z, and a world step of 0.5 is a local step of 0.25.
+  rail.setLocalScale(te::Vec3(2.f));
+  rail.setRotation(te::eulerDegrees(te::Vec3(0, 90, 0)));
+  scaffold.setLocalPosition(te::Vec3(0, -4, 17));  // the other axes at rest
+  Andaime::posx = true;
+  const te::Vec3 world = scaffold.position();
+  tick(a, 0.1f);
+  EXPECT_NEAR(glm::length(scaffold.position() - (world + te::Vec3(0.5f, 0, 0))), 0.f, 1e-4f);
+  EXPECT_NEAR(glm::length(scaffold.localPosition() - te::Vec3(0, -4, 17.25f)), 0.f, 1e-4f);
+  EXPECT_TRUE(motor[1]->activeSelf());
+  // Its local x never grows, so the run goes on until its time ends.
+  tick(a, 0.1f, 5);
+  EXPECT_NEAR(scaffold.position().x, world.x + 3.f, 1e-3f);
+  EXPECT_NEAR(scaffold.localPosition().z, 18.5f, 1e-3f) << "the z axis, at rest past 17, does not pull it back";
 }
 
 TEST_F(Scaffold, TheRestLimitsStopTheWayBack) {

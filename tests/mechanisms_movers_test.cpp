@@ -62,6 +62,16 @@ TEST_F(Timetable, AfterTheFirstCycleTheMoverWaitsAtTheSecondStop) {
   EXPECT_EQ(at(), 2.f);  // it never goes back to pos1
 }
 
+TEST_F(Timetable, TheMoverIsPutAtTheStopsWorldPlaceWhateverTheirParents) {
+  te::Object& line = make("linha_alta", te::Vec3(0, 10, 0));
+  stops[1]->setParent(&line);
+  te::Object& depot = make("garagem", te::Vec3(0, -5, 3));
+  tram.setParent(&depot);
+  t.tempo = 3;
+  tick(t, 0.1f);
+  EXPECT_NEAR(glm::length(tram.position() - stops[1]->position()), 0.f, 1e-5f);
+}
+
 TEST(Rotors, TurnAboutTheirOwnAxisAtTheirRate) {
   struct Case {
     int vel;

@@ -79,13 +79,36 @@ TEST(Plates, WhatPressesEachKindOfPlate) {
     pair.caixa2 = &p3;
     m.block("on1", te::Vec3(0, 0.4f, 0), c.tag);
     m.block("on2", te::Vec3(10, 0.4f, 0), c.tag);
+    m.block("on3", te::Vec3(20, 0.4f, 0), c.tag);
     m.start();
     m.tick(single, 0.02f);
     m.tick(pair, 0.02f);
     EXPECT_EQ(single.ok, c.single) << c.tag;
     EXPECT_EQ(pair.ok, c.pair) << c.tag;
-    EXPECT_FALSE(pair.ok2) << c.tag;  // nothing on the second plate
+    EXPECT_EQ(pair.ok2, c.pair) << c.tag << " on the second plate";
   }
+}
+
+TEST(Plates, EveryGateStartsReleasedAndSilentWhateverTheSceneLeft) {
+  mechtest::MechWorld m;
+  te::Object& s1 = m.make("som1");
+  te::Object& s2 = m.make("som2");
+  te::Object& s3 = m.make("som3");
+  Ativador& single = m.make("placa").add<Ativador>();
+  Ativador2& pair = m.make("placas").add<Ativador2>();
+  AtivarBotao& button = m.make("botao").add<AtivarBotao>();
+  single.s = &s1;
+  single.ok = true;
+  pair.s = &s2;
+  pair.ok = pair.ok2 = true;
+  button.s = &s3;
+  m.start();
+  EXPECT_FALSE(single.ok);
+  EXPECT_FALSE(pair.ok);
+  EXPECT_FALSE(pair.ok2);
+  EXPECT_FALSE(s1.activeSelf());
+  EXPECT_FALSE(s2.activeSelf());
+  EXPECT_FALSE(s3.activeSelf());
 }
 
 TEST_F(Single, TheFirstRayThatHitsDecidesAndAnOtherTagKeepsTheState) {
@@ -136,6 +159,24 @@ TEST_F(Single, PlateTravelStopsOncePastItsLimits) {
     load.setPosition(te::Vec3(0, c.from + 0.25f, 0));
     tick(a, 0.1f);
     EXPECT_NEAR(localY(plate), c.to, 1e-5f) << (c.loaded ? "loaded " : "empty ") << c.from;
+  }
+}
+
+TEST(Plates, APlateUnderAScaledParentMovesByItsSpeedInTheWorld) {
+  // The limits are local heights, the speeds world ones: under a parent
+  // scaled 2 high, 0.1 s moves the plate 0.06 / 0.25 in the world, half that locally.
+  for (bool loaded : {true, false}) {
+    mechtest::MechWorld m;
+    te::Object& base = m.make("base", te::Vec3(0, 1, 0));
+    base.setLocalScale(te::Vec3(1, 2, 1));
+    te::Object& plate = m.make("placa", te::Vec3(0, 0.1f, 0), &base);
+    Ativador& a = plate.add<Ativador>();
+    if (loaded) m.block("caixa", te::Vec3(0, 1.5f, 0), "caixa", te::Vec3(0.2f));
+    m.start();
+    m.tick(a, 0.1f);
+    const float worldDy = loaded ? -0.06f : 0.25f;
+    EXPECT_NEAR(plate.position().y, 1.2f + worldDy, 1e-5f) << (loaded ? "loaded" : "empty");
+    EXPECT_NEAR(localY(plate), 0.1f + worldDy / 2, 1e-5f) << (loaded ? "loaded" : "empty");
   }
 }
 
@@ -211,6 +252,23 @@ TEST_F(Pair, OnePlateAloneSinksButTheGateKeepsClosing) {
   tick(a, 0.1f);
   EXPECT_TRUE(a.ok && a.ok2);
   EXPECT_NEAR(localY(gate), 3.91f + 0.1f, 1e-5f);
+}
+
+TEST_F(Pair, TheSecondPlateKeepsItsStateUnderAnOtherTagAndIsReleasedOnlyByNothing) {
+  // Untagged junk over the second plate hides a box over its further point.
+  te::Object& junk = block("lixo", te::Vec3(3, 0.35f, 0), "Untagged", te::Vec3(0.2f));
+  block("caixa", te::Vec3(3.45f, 0.35f, 0), "caixa", te::Vec3(0.2f));
+  for (bool was : {false, true}) {
+    a.ok2 = was;
+    tick(a, 0.02f);
+    EXPECT_EQ(a.ok2, was);
+  }
+  junk.setActive(false);
+  tick(a, 0.02f);
+  EXPECT_TRUE(a.ok2) << "the box over add4";
+  a.dist = 0.2f;
+  tick(a, 0.02f);
+  EXPECT_FALSE(a.ok2) << "nothing within reach";
 }
 
 TEST_F(Pair, TheSecondPlateProbesFromItsOwnPointsAlongTheFirstPlatesUp) {

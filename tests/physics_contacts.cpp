@@ -284,3 +284,90 @@ TEST(PhysicsContacts, OffAndOnAgainBetweenTwoStepsStaysOn) {
   steps(*r.w, 2);
   EXPECT_EQ(r.groundLog->edges(), (std::vector<std::string>{"start Box", "end Box", "start Box"}));
 }
+
+// A body of several solid colliders (a compound) stopped by what it meets, or
+// resting on it, touches it: the contact starts on both sides and holds.
+// The sweep of a move stops such a body a hair short of a wall, and each part
+// is tested on its own, so every part must count what it is that close to.
+TEST(PhysicsContacts, ABodyOfSeveralCollidersReportsWhatStopsIt) {
+  enum class Layout { TwoChildren, RootAndInnerChildren };
+  enum class Target { Static, Kinematic, Dynamic };
+  enum class Drive { Move, Velocity };
+  struct Case {
+    const char* what;
+    Layout layout;
+    Target target;
+    Drive drive;
+  };
+  const Case cases[] = {
+      {"two children, moved into a static wall", Layout::TwoChildren, Target::Static, Drive::Move},
+      {"two children, sped into a static wall", Layout::TwoChildren, Target::Static, Drive::Velocity},
+      {"root and inner children, moved into a static wall", Layout::RootAndInnerChildren, Target::Static, Drive::Move},
+      {"root and inner children, sped into a static wall", Layout::RootAndInnerChildren, Target::Static, Drive::Velocity},
+      {"two children, moved into a kinematic body", Layout::TwoChildren, Target::Kinematic, Drive::Move},
+      {"root and inner children, moved into a kinematic body", Layout::RootAndInnerChildren, Target::Kinematic,
+       Drive::Move},
+      {"two children, sped into a kinematic body", Layout::TwoChildren, Target::Kinematic, Drive::Velocity},
+      {"two children, moved into a dynamic body", Layout::TwoChildren, Target::Dynamic, Drive::Move},
+      {"root and inner children, sped into a dynamic body", Layout::RootAndInnerChildren, Target::Dynamic,
+       Drive::Velocity},
+  };
+  for (const Case& c : cases) {
+    auto w = testutil::makeWorld();
+    physics(*w).setGravity(Vec3(0, -20, 0));
+    Object& ground = floor(*w);
+    auto& groundLog = ground.add<ContactLog>();
+    Object& wall = c.target == Target::Static ? staticBox(*w, "Wall", Vec3(3, 0.8f, 0), Vec3(0.6f, 1.6f, 1))
+                                              : bodyBox(*w, "Wall", Vec3(3, 0.8f, 0), c.target == Target::Kinematic,
+                                                        Vec3(0.6f, 1.6f, 1));
+    auto& wallLog = wall.add<ContactLog>();
+    Object& mover = w->create("Mover");
+    mover.setPosition(Vec3(0, 0.1f, 0));
+    auto& rb = mover.add<te::RigidBody>();
+    rb.setConstraints(te::Constraints::frozenRotation());
+    rb.freezePositionZ = true;
+    rb.friction = 0.2f;
+    auto capsule = [](Object& o, float y, float radius, float height) {
+      auto& k = o.add<te::CapsuleCollider>();
+      k.center = Vec3(0, y, 0);
+      k.radius = radius;
+      k.height = height;
+    };
+    std::vector<Object*> parts;
+    if (c.layout == Layout::RootAndInnerChildren) {
+      capsule(mover, 0.8f, 0.3f, 1.8f);
+      parts.push_back(&mover);
+      Object& inner = w->create("Inner", &mover);
+      for (float y : {0.45f, 1.05f}) {
+        Object& p = w->create(y < 1 ? "Legs" : "Chest", &inner);
+        capsule(p, y, 0.16f, 0.7f);
+      }
+    } else {
+      for (float y : {0.45f, 1.25f}) {
+        Object& p = w->create(y < 1 ? "Legs" : "Chest", &mover);
+        capsule(p, y, 0.3f, 0.8f);
+        parts.push_back(&p);
+      }
+    }
+    auto& log = mover.add<ContactLog>();
+    steps(*w, 10);
+    ASSERT_EQ(log.edges(), std::vector<std::string>{"start Floor"}) << c.what << ": resting on the floor";
+    for (int i = 0; i < 60; ++i) {
+      if (c.drive == Drive::Move) rb.movePosition(mover.position() + Vec3(0.05f, 0, 0));
+      else rb.setVelocity(Vec3(2.5f, rb.velocity().y, 0));
+      steps(*w, 1);
+    }
+    EXPECT_EQ(log.count("start Floor"), 1) << c.what << ": the floor holds it all the way";
+    EXPECT_EQ(log.count("end Floor"), 0) << c.what;
+    EXPECT_EQ(groundLog.count("end Mover") + groundLog.count("end Legs"), 0) << c.what;
+    EXPECT_EQ(log.count("start Wall"), 1) << c.what;
+    EXPECT_EQ(log.count("end Wall"), 0) << c.what;
+    EXPECT_GT(log.count("stay Wall"), 5) << c.what << ": pressed against it, it stays in touch";
+    int heard = 0;
+    for (const Object* p : parts) heard += wallLog.count("start " + p->name);
+    EXPECT_GE(heard, 1) << c.what << ": the wall hears of the part that met it";
+    if (c.target != Target::Dynamic) {
+      EXPECT_NEAR(mover.position().x, 2.7f - 0.3f, 0.01f) << c.what << ": stopped at the face";
+    }
+  }
+}

@@ -111,6 +111,7 @@ TEST(Checkpoints, MarkersAreTakenUpwardInOrderByTheLivingPlayer) {
       {"dead: nothing", false, allMarkers(), 0, false, 10, {}, 0},
       {"stage 1 ignores stage-3 markers", false, allMarkers(), 0, true, 100, {}, 0},
       {"stage 3 ignores stage-1 markers", true, allMarkers(), 0, true, 30, {}, 0},
+      {"stage 1 after a stage-3 marker takes none", false, allMarkers(), 11, true, 90, {}, 11},
       {"stage-3 marker: the stage is stored after the marker", true, allMarkers(), 9, true, 110,
        {{"isave", 11}, {"fazeatual1", 3}}, 11},
       {"stage-3 markers two in reach", true, {{10, 10}, {11, 12}, {12, 60}}, 0, true, 11,
@@ -129,6 +130,34 @@ TEST(Checkpoints, MarkersAreTakenUpwardInOrderByTheLivingPlayer) {
       EXPECT_EQ(Naoapaga::fazeatual, 3) << c.name;
     }
   }
+}
+
+// Markers inside a moved group count by their world positions, for the reach
+// and for the placement, and the placement keeps the player's orientation.
+TEST(Checkpoints, MarkersCountWhereTheyStandInTheWorld) {
+  const char* scene = R"({"objects": [
+    {"name": "Player", "position": [-50, 0, 0], "rotation": [0, 90, 0]},
+    {"name": "Grupo", "position": [100, 2, 0], "rotation": [0, 0, 0], "children": [
+      {"name": "save1", "position": [10, 0, 0], "rotation": [0, 45, 0]},
+      {"name": "save2", "position": [20, 0, 0]}]},
+    {"name": "Salvar", "components": [{"type": "Salvar", "jogador": "@Player",
+      "save1": "@Grupo/save1", "save2": "@Grupo/save2"}]}
+  ]})";
+  FlowWorld w;
+  w.prefs.seed("isave", 1);
+  Jogador::vivo = true;
+  w.load(scene);
+  w.frames(1);
+  te::Object& player = w.obj("Player");
+  EXPECT_EQ(player.position(), te::Vec3(110, 2, 0)) << "placed on the marker's world position";
+  EXPECT_NEAR(te::distance(player.transformDirection({0, 0, 1}), te::Vec3(1, 0, 0)), 0, 1e-5)
+      << "facing as before, not as the marker";
+  player.setPosition(te::Vec3(20, 2, 0));  // on the marker's local position: 100 from it
+  w.frames(1);
+  EXPECT_EQ(Salvar::isave, 1);
+  player.setPosition(te::Vec3(117.5f, 2, 0));
+  w.frames(1);
+  EXPECT_EQ(Salvar::isave, 2);
 }
 
 TEST(Checkpoints, AMarkerIsTakenOnceAndAgainOnlyAfterAReset) {

@@ -184,6 +184,49 @@ TEST(Faze3, FireSpreadsInThreeStepsAfterThePull) {
   EXPECT_TRUE(w.script->fogo);
 }
 
+// Each timer acts once it equals its threshold. Time stands still here, so
+// every frame looks at exactly the value set.
+TEST(Faze3, TimersActOnReachingTheirThresholds) {
+  struct Case {
+    const char* name;
+    float tfogo, tajoelhar, tengatinhar;
+    const char* lit;  // fire objects active after the frame
+    bool kneeling, crawling;
+  };
+  const Case cases[] = {
+      {"just before the first fire", 5.69f, 0, 0, "---", false, false},
+      {"first fire", 5.7f, 0, 0, "1--", false, false},
+      {"second fire", 9.7f, 0, 0, "12-", false, false},
+      {"third fire", 12.7f, 0, 0, "123", false, false},
+      {"kneel at its length", 0, 20, 0, "---", false, false},
+      {"kneel just before", 0, 19.99f, 0, "---", true, false},
+      {"crawl at its length", 0, 0, 3.7f, "---", false, false},
+      {"crawl just before", 0, 0, 3.69f, "---", false, true},
+  };
+  for (const Case& c : cases) {
+    // The player away from every point but the crawl point.
+    ScriptWorld w({0, 0, 0}, {-50, 0, 0}, {100, 0, 0}, {0, 0, 0});
+    w.frame();
+    w.world->time().timeScale = 0;
+    w.world->find("Jogador")->setPosition(te::Vec3(c.tengatinhar > 0 ? 0.f : 50.f, 0, 0));
+    w.script->fogo = c.tfogo > 0;
+    w.script->tfogo = c.tfogo;
+    Faze3::ajoelhar = c.tajoelhar > 0;
+    w.script->tajoelhar = c.tajoelhar;
+    Faze3::engatinhar = false;
+    w.script->tengatinhar = c.tengatinhar;
+    w.frame();
+    std::string lit = std::string(w.active("fogo1") ? "1" : "-") + (w.active("fogo2") ? "2" : "-") +
+                      (w.active("fogo3") ? "3" : "-");
+    EXPECT_EQ(lit, c.lit) << c.name;
+    EXPECT_EQ(Faze3::ajoelhar, c.kneeling) << c.name;
+    EXPECT_EQ(Faze3::engatinhar, c.crawling) << c.name;
+    if (c.tajoelhar >= 20) {
+      EXPECT_FLOAT_EQ(w.script->tajoelhar, 0) << c.name << ": the kneel timer starts over";
+    }
+  }
+}
+
 // Paused, the kneel, crawl and fire timers all stand still; they go on from
 // where they were once time runs again.
 TEST(Faze3, TimeScaleZeroStopsAllThreeTimers) {

@@ -106,14 +106,30 @@ TEST(TitleMenu, StaysUpUntilStartAndGoesAFifthOfASecondLater) {
 }
 
 TEST(TitleMenu, ARestartInTheSameLaunchSkipsIt) {
-  TitleMenu m(1);
-  for (int f = 0; f < 30; ++f) {
-    m.frames(1);
-    EXPECT_FALSE(m.menu().activeSelf()) << "frame " << f;
-    EXPECT_TRUE(m.anim().enabled()) << "frame " << f;
-    EXPECT_FALSE(Naoapaga::uso);
+  // Any stored value but 0 counts as dismissed, a hand-edited one too.
+  for (int stored : {1, 2, -1}) {
+    TitleMenu m(stored);
+    for (int f = 0; f < 30; ++f) {
+      m.frames(1);
+      EXPECT_FALSE(m.menu().activeSelf()) << stored << ", frame " << f;
+      EXPECT_TRUE(m.anim().enabled()) << stored << ", frame " << f;
+      EXPECT_FALSE(Naoapaga::uso) << stored;
+    }
+    EXPECT_EQ(Naoapaga::i, stored);
+    EXPECT_TRUE(m.prefs.writes.empty()) << stored;
   }
-  EXPECT_TRUE(m.prefs.writes.empty());
+}
+
+TEST(TitleMenu, PausedTimeHoldsTheMenuAfterStart) {
+  TitleMenu m(1);
+  m.world->time().timeScale = 0;
+  m.menu().setActive(true);
+  m.seconds(1);
+  EXPECT_TRUE(m.menu().activeSelf()) << "the 0.2 s count scaled time";
+  EXPECT_FLOAT_EQ(m.naoapaga().t, 0);
+  m.world->time().timeScale = 1;
+  m.seconds(0.25f);
+  EXPECT_FALSE(m.menu().activeSelf());
 }
 
 TEST(TitleMenu, WithoutTheStageFlagOnlyTheStoredKeysAreLoaded) {
@@ -186,6 +202,46 @@ TEST(TruckScene, Stage3FollowsTheTrucksFirstArrivalEvenIfItLeaves) {
   EXPECT_EQ(s.scene(), "3");
 }
 
+TEST(TruckScene, PausedTimeHoldsTheCountdown) {
+  TruckScene s;
+  s.truckAt(0);
+  s.frames(1);
+  s.world->time().timeScale = 0;
+  s.seconds(10);
+  ASSERT_EQ(s.scene(), "2");
+  EXPECT_FALSE(s.shadow());
+  EXPECT_TRUE(s.comp<Cena2>("Destino").fim) << "the arrival counts";
+  s.world->time().timeScale = 1;
+  s.seconds(7.7f);
+  EXPECT_EQ(s.scene(), "3");
+}
+
+// The cut scene's and the title menu's timers act once they equal their
+// thresholds; with time standing still each frame sees exactly the value set.
+TEST(SceneTimers, ActOnReachingTheirThresholds) {
+  for (float tempo : {1.39f, 1.4f, 7.59f, 7.6f}) {
+    TruckScene s;
+    s.frames(1);
+    s.world->time().timeScale = 0;
+    s.comp<Cena2>("Destino").fim = true;
+    s.comp<Cena2>("Destino").tempo = tempo;
+    s.frames(1);
+    EXPECT_EQ(s.scene(), tempo >= 7.6f ? "3" : "2") << tempo;
+    if (s.scene() == "2") {
+      EXPECT_EQ(s.shadow(), tempo >= 1.4f) << tempo;
+    }
+  }
+  for (float t : {0.19f, 0.2f}) {
+    TitleMenu m(1);
+    m.frames(1);
+    m.world->time().timeScale = 0;
+    m.menu().setActive(true);
+    m.naoapaga().t = t;
+    m.frames(1);
+    EXPECT_EQ(m.menu().activeSelf(), t < 0.2f) << t;
+  }
+}
+
 TEST(IntroHints, FollowTheSystemLanguage) {
   struct Case {
     te::Language lang;
@@ -219,6 +275,46 @@ TEST(IntroHints, FollowTheSystemLanguage) {
     w.comp<te::TextLabel>("Dicas/a").setText("changed");
     w.frames(1);
     EXPECT_EQ(w.comp<te::TextLabel>("Dicas/a").text, c.first) << lang << ": rewritten every frame";
+  }
+}
+
+TEST(CreditsTexts, FollowTheSystemLanguage) {
+  struct Case {
+    te::Language lang;
+    int preset;  // the component's `i` in the scene data
+    bool portuguese;
+  };
+  const Case cases[] = {
+      {te::Language::English, 1, false},
+      {te::Language::Portuguese, 0, true},
+      {te::Language::Other, 0, false},
+      {te::Language::Other, 1, true},
+  };
+  const char* labels[] = {"indie", "feito", "design", "programacao", "niveis", "arte",
+                          "musica", "testes", "obrigado", "nota", "sair"};
+  for (const Case& c : cases) {
+    FlowWorld w;
+    w.platform.language = c.lang;
+    std::string refs, children;
+    for (const char* l : labels) {
+      refs += std::string(", \"") + l + "\": \"@Textos/" + l + "\"";
+      children += std::string(children.empty() ? "" : ",") + R"({"name": ")" + l +
+                  R"(", "components": [{"type": "TextLabel", "text": "x"}]})";
+    }
+    w.load(R"({"objects": [{"name": "Textos", "components": [{"type": "TraducaoCreditos", "i": )" +
+           std::to_string(c.preset) + refs + R"(}], "children": [)" + children + "]}]}");
+    w.frames(1);
+    std::string lang = te::languageCode(c.lang);
+    auto text = [&](const char* l) { return w.comp<te::TextLabel>(std::string("Textos/") + l).text; };
+    for (const char* l : labels) EXPECT_NE(text(l), "x") << lang << ": " << l << " is written";
+    EXPECT_EQ(text("indie"), c.portuguese ? "Um jogo indie" : "An indie game") << lang;
+    EXPECT_EQ(text("programacao"), c.portuguese ? "Programação" : "Programming") << lang;
+    EXPECT_EQ(text("obrigado"), c.portuguese ? "Obrigado por jogar" : "Thank you for playing") << lang;
+    EXPECT_EQ(text("sair"), c.portuguese ? "Sair" : "exit") << lang;
+    w.comp<te::TextLabel>("Textos/nota").setText("changed");
+    w.frames(1);
+    EXPECT_EQ(text("nota"), c.portuguese ? "De uma nota para este jogo !" : "Rate this game!")
+        << lang << ": rewritten every frame";
   }
 }
 

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/session.h"
 #include "engine/platform/preferences.h"
+#include "engine/ui/ui.h"
 #include "game/player/jogador.h"
 #include "game/progress/salvar.h"
 #include "game/scenes/naoapaga.h"
@@ -30,10 +32,12 @@ constexpr const char* kStorePage = "https://play.google.com/store/apps/details?i
 // One launch of the game on the data folder `data` (kept between launches).
 class Launch {
  public:
-  Launch(const fs::path& data, const std::string& script, const std::string& scene = "") {
+  Launch(const fs::path& data, const std::string& script, const std::string& scene = "",
+         std::optional<te::Language> lang = std::nullopt) {
     Options o;
     o.headless = true;
     o.scene = scene;
+    o.lang = lang;
     o.dataDir = data.string();
     o.script = (data.parent_path() / "s.script").string();
     std::ofstream(o.script) << script;
@@ -175,6 +179,21 @@ TEST(SceneFlowScenario, TheCreditsRollThenRateAndExitStay) {
   EXPECT_FALSE(game.session().shouldStop());
   game.seconds(0.5);
   EXPECT_TRUE(game.session().shouldStop()) << "the exit button quits";
+  fs::remove_all(dir);
+}
+
+// The credits speak the device's language; the names stay as they are.
+TEST(SceneFlowScenario, TheCreditsInPortuguese) {
+  fs::path dir = testutil::scratchDir("flow_credits_pt");
+  Launch game(dir / "data", "", "Creditos", te::Language::Portuguese);
+  game.seconds(0.1);
+  auto text = [&](const char* path) { return game.find(path)->get<te::TextLabel>()->text; };
+  EXPECT_EQ(text("Tela/rolo/linha2"), "Um jogo indie");
+  EXPECT_EQ(text("Tela/rolo/linha3"), "Feito por");
+  EXPECT_EQ(text("Tela/rolo/linha4"), "Pimbrook");
+  EXPECT_EQ(text("Tela/rolo/linha15"), "Testes");
+  EXPECT_EQ(text("Tela/botoes/obrigado"), "Obrigado por jogar") << "the hidden buttons are ready when they show";
+  EXPECT_EQ(text("Tela/botoes/sair"), "Sair");
   fs::remove_all(dir);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/animation/animation.h"
@@ -38,9 +39,11 @@ struct Stage3 : testutil::ScenarioRun {
 // under the fallen fence, the rope spot on the dock, the broken glass, the
 // freight yard's gate, the live cable, the kneel point.
 constexpr float kCrawlPoint = 46, kFenceStart = 47.5f, kFenceEnd = 49.5f;
+constexpr float kWayRoundLadder = 40, kPanelTop = 3.05f;
 constexpr float kRopeSpot = 74.5f, kDockTop = 1.0f;
-constexpr float kGlass = 108.5f, kGate = 119, kCable = 150.5f;
-constexpr float kKneelPoint = 172;
+constexpr float kGlass = 108.5f, kGate = 119, kTallGate = 138, kCable = 218.5f;
+constexpr float kWalkwayEnd = 158, kWalkwayTop = 1.5f, kRunGlass = 179, kRefuge = 196;
+constexpr float kKneelPoint = 240;
 
 }  // namespace
 
@@ -84,6 +87,22 @@ TEST(Stage3Play, TheFenceIsPassedByCrawlingAndNotByWalking) {
     EXPECT_LT(s.x(), kFenceStart) << "walking does not pass the fence";
     EXPECT_GT(s.x(), kFenceStart - 1);
   }
+  {
+    // With the crawl spent on the spot, the way round is open: the ladder
+    // back at 40 up onto the fallen panel, over the fence, down into the yard.
+    Stage3 s("wayround", "10.5 hold W\n13.5 release W\n13.6 hold D\n");
+    s.startAt(kCrawlPoint - 1.5f, 0.1f);
+    ASSERT_TRUE(Faze3::engatinhar);
+    s.seconds(4);
+    ASSERT_FALSE(Faze3::engatinhar);
+    s.place(kWayRoundLadder, 0.1f);
+    ASSERT_TRUE(s.until(3.5, [&] { return s.player()->position().y > kPanelTop; }) >= 0) << "up the ladder";
+    s.seconds(6);
+    EXPECT_FALSE(Faze3::engatinhar) << "the panel lies out of the crawl's reach";
+    EXPECT_GT(s.x(), kFenceEnd + 2) << "over the fence";
+    EXPECT_NEAR(s.player()->position().y, 0.1f, 0.05f) << "and down in the yard";
+    EXPECT_TRUE(Jogador::vivo);
+  }
 }
 
 // Into the yard unprepared, the guard seizes him.
@@ -117,13 +136,47 @@ TEST(Stage3Play, TheRopesFireDrivesTheGuardOutOfTheYard) {
   }
 }
 
-// The broken glass and the live cable kill a player who walks into them.
+// The broken glass (in the freight yard and on the dog's run) and the live
+// cable kill a player who walks into them.
 TEST(Stage3Play, TheGlassAndTheLiveCableKillAWalker) {
-  for (float hazard : {kGlass, kCable}) {
+  for (float hazard : {kGlass, kRunGlass, kCable}) {
     Stage3 s("hazard", "5.6 hold D\n");
     s.startAt(hazard - 4, 0.1f);
     EXPECT_TRUE(s.until(3, [] { return !Jogador::vivo; }) >= 0) << "walking into the hazard at " << hazard;
     EXPECT_LT(s.x(), hazard + 1);
+  }
+}
+
+// Down from the walkway the kennel's dog wakes behind him. Who runs on, jumps
+// the glass and climbs the refuge is safe: the dog stops at the marker below.
+// Who stops on the run, or goes back toward the kennel, is bitten.
+TEST(Stage3Play, TheKennelsDogChasesHimToTheRefuge) {
+  struct Case {
+    const char* name;
+    const char* script;  // from 5.6 s, with the player on the walkway
+    bool survives;
+  };
+  const Case cases[] = {
+      {"dog_refuge", "5.6 hold D\n10.65 press Space\n14.5 hold Space\n16.6 release Space\n", true},
+      {"dog_stops", "5.6 hold D\n9.0 release D\n", false},
+      {"dog_back", "5.6 hold D\n8.4 release D\n8.5 hold A\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage3 s(c.name, c.script);
+    s.startAt(kWalkwayEnd - 4, kWalkwayTop + 0.1f);
+    te::Object* dog = s.world().find("Canil/Cao/corpo");
+    ASSERT_NE(dog, nullptr);
+    const float kennel = dog->position().x;
+    s.seconds(1.5);
+    EXPECT_NEAR(dog->position().x, kennel, 0.01f) << "asleep while he is on the walkway";
+    const bool bitten = s.until(14, [] { return !Jogador::vivo; }) >= 0;
+    EXPECT_EQ(!bitten, c.survives);
+    if (c.survives) {
+      EXPECT_GT(s.x(), kRefuge + 7) << "over the refuge and down onto the bank";
+      EXPECT_GT(dog->position().x, kennel + 20) << "it ran after him";
+      EXPECT_LT(dog->position().x, kRefuge - 4) << "the marker holds the dog below";
+    }
   }
 }
 
@@ -135,6 +188,42 @@ TEST(Stage3Play, TheFreightYardGateStaysShutWithoutTheBoxOnItsPlate) {
   s.seconds(4);
   EXPECT_LT(s.x(), kGate - 0.3f);
   EXPECT_TRUE(Jogador::vivo);
+}
+
+// The siding's tall gate rises only while both of its plates are weighed
+// down: one box is not enough.
+TEST(Stage3Play, TheSidingsTallGateNeedsABoxOnEachPlate) {
+  constexpr float kPlate1 = 127, kPlate2 = 135;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, float>> boxes;  // box (a loose box is found by name), where it is put
+    bool opens;
+  };
+  const Case cases[] = {
+      {"pair_none", {}, false},
+      {"pair_first", {{"CaixaA", kPlate1}}, false},
+      {"pair_second", {{"CaixaB", kPlate2}}, false},
+      {"pair_both", {{"CaixaA", kPlate1}, {"CaixaB", kPlate2}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage3 s(c.name, "9.0 hold D\n");
+    s.seconds(5);
+    for (const auto& [box, x] : c.boxes) {
+      te::Object* b = s.world().find(box);
+      ASSERT_NE(b, nullptr) << box;
+      b->setPosition(te::Vec3(x, 0.4f, 0));
+    }
+    s.place(kPlate2 + 1.2f, 0.1f);
+    s.seconds(3.5);
+    ASSERT_TRUE(Jogador::vivo);
+    s.seconds(4);
+    if (c.opens) {
+      EXPECT_GT(s.x(), kTallGate + 1) << "under the open gate";
+    } else {
+      EXPECT_LT(s.x(), kTallGate - 0.2f) << "the gate stays shut";
+    }
+  }
 }
 
 // At the river he kneels and stays; the dawn comes up and ends the stage.
@@ -164,7 +253,7 @@ TEST(Stage3Play, TheWholeStageFromTheRoadsideToTheCredits) {
   std::vector<int> taken;
   double t = 0;
   bool died = false;
-  while (t < 90 && s.world().scenes().currentName() == "3") {
+  while (t < 140 && s.world().scenes().currentName() == "3") {
     s.frame();
     t += 1.0 / 60;
     if (!Jogador::vivo) died = true;

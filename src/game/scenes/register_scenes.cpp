@@ -10,6 +10,7 @@
 #include "game/scenes/lotes.h"
 #include "game/scenes/naoapaga.h"
 #include "game/scenes/stage_marks.h"
+#include "game/scenes/traducao_creditos.h"
 #include "game/scenes/traducao_intro.h"
 
 namespace tressidor {
@@ -39,6 +40,19 @@ void register_scenes(te::Registry& r) {
       .field("reiniciar", &TraducaoIntro::reiniciar)
       .field("i", &TraducaoIntro::i);
   r.add<Creditos>("Creditos").handler("Sair", &Creditos::Sair);
+  r.add<TraducaoCreditos>("TraducaoCreditos")
+      .field("indie", &TraducaoCreditos::indie)
+      .field("feito", &TraducaoCreditos::feito)
+      .field("design", &TraducaoCreditos::design)
+      .field("programacao", &TraducaoCreditos::programacao)
+      .field("niveis", &TraducaoCreditos::niveis)
+      .field("arte", &TraducaoCreditos::arte)
+      .field("musica", &TraducaoCreditos::musica)
+      .field("testes", &TraducaoCreditos::testes)
+      .field("obrigado", &TraducaoCreditos::obrigado)
+      .field("nota", &TraducaoCreditos::nota)
+      .field("sair", &TraducaoCreditos::sair)
+      .field("i", &TraducaoCreditos::i);
   r.add<GerenteLotes>("GerenteLotes")
       .field("jogador", &GerenteLotes::jogador)
       .field("dist", &GerenteLotes::dist)

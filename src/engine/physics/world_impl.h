@@ -1,0 +1,191 @@
+#pragma once
+// What the physics files share: the Bullet side of bodies, colliders and the
+// world. Only the physics layer includes it; game code sees physics.h.
+//
+// Mapping:
+//  - a live RigidBody is one btRigidBody. Its solid colliders (on its object
+//    or on children without a nearer body) form its shape: the collider's own
+//    shape when there is one (the Bullet body frame then sits on that
+//    collider), a btCompoundShape of their parts otherwise;
+//  - every other live collider is a btCollisionObject of its own: solid
+//    colliders without a body are static; trigger colliders never respond and
+//    follow their body, when they have one.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics/physics.h"
+#include "engine/physics/shapes.h"
+
+namespace te {
+
+class World;
+
+namespace phys {
+
+// Who a Bullet object stands for (its user pointer).
+struct ActorRef {
+  RigidBody* body = nullptr;     // the body it belongs to or follows
+  Collider* collider = nullptr;  // set for objects of a single collider (statics, triggers)
+  bool trigger = false;
+};
+
+// A body's settings as last given to Bullet.
+struct BodyConfig {
+  float mass = 0, drag = 0, angularDrag = 0, friction = 0, bounciness = 0;
+  bool kinematic = false, gravity = false;
+  Constraints constraints;
+  bool operator==(const BodyConfig&) const = default;
+};
+
+// One side of a touching pair: `receiver` hears of `other`. Keys order the
+// pairs by object, the same in every run.
+struct Contact {
+  uint64_t receiverKey, otherKey;
+  Object* receiver;
+  Object* other;
+  bool operator<(const Contact& o) const {
+    return receiverKey != o.receiverKey ? receiverKey < o.receiverKey : otherKey < o.otherKey;
+  }
+  bool sameKey(const Contact& o) const { return receiverKey == o.receiverKey && otherKey == o.otherKey; }
+};
+
+enum class ContactPhase { Start, Stay, End };
+struct ContactEvent {
+  ContactPhase phase;
+  Object* receiver;
+  Object* other;
+};
+
+// Sends each event to the live, started components of its receiver.
+void dispatch(const std::vector<ContactEvent>& events);
+
+}  // namespace phys
+
+struct RigidBody::Impl {
+  PhysicsWorld::Impl* world = nullptr;
+  std::unique_ptr<btRigidBody> rb;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<std::unique_ptr<btCollisionShape>> parts;  // the compound's shapes, in shape order
+  std::vector<Collider*> solids;    // in shape order
+  std::vector<Collider*> triggers;  // trigger colliders that follow this body
+  btTransform com = btTransform::getIdentity();  // the Bullet body frame in the object's frame
+  phys::ActorRef ref;
+  phys::BodyConfig applied;
+  bool inWorld = false;
+  bool shapeDirty = true;
+  bool hasMove = false;
+  bool moved = false;
+  bool offPending = false;  // switched off since the last step; leaves then unless on again
+  Vec3 moveTarget{0.f};
+  Vec3 force{0.f};
+  float fastMotion = 0;  // a step moving the body farther than this is swept first
+  // A swept step that stopped the body at a surface leaves it the speed to
+  // bounce off that surface with, given to it once the step is done.
+  bool rebound = false;
+  btVector3 reboundNormal{0, 1, 0};
+  btScalar reboundSpeed = 0;
+  Vec3 velocity{0.f}, angularVelocity{0.f};  // kept while outside a world
+  uint64_t seen = 0;
+  uint64_t objectKey = 0;
+};
+
+struct Collider::Impl {
+  PhysicsWorld::Impl* world = nullptr;
+  phys::ShapeKind kind = phys::ShapeKind::None;
+  phys::ShapeSpec desc;
+  Vec3 scale{1.f};
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> own;  // statics and triggers
+  RigidBody* body = nullptr;               // the body it is placed in or follows
+  bool placed = false;
+  bool dirty = true;
+  bool offPending = false;  // switched off since the last step; leaves then unless on again
+  btTransform rel = btTransform::getIdentity();  // solid in a body: pose in the body object's frame
+  phys::ActorRef ref;
+  uint64_t seen = 0;
+  uint64_t objectKey = 0;
+};
+
+struct PhysicsWorld::Impl {
+  // Which pairs Bullet looks at: dynamic bodies meet everything, kinematic
+  // bodies and statics meet each other only through triggers.
+  struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+  };
+
+  Vec3 gravity{0, -9.81f, 0};
+  World* world = nullptr;
+  PairFilter filter;
+  std::unique_ptr<btCompoundShape> noShape = std::make_unique<btCompoundShape>(false, 0);
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+  // Shapes replaced during a flush, kept until the bodies using them are rebuilt.
+  std::vector<std::unique_ptr<btCollisionShape>> retired;
+
+  std::vector<RigidBody*> bodies;  // registration order
+  std::vector<Collider*> colliders;
+  bool structureDirty = false;
+  bool aabbsStale = false;
+  uint64_t syncedWrites = ~uint64_t(0);
+  std::unordered_map<const Object*, uint64_t> objectKeys;
+  uint64_t nextKey = 1;
+  std::vector<phys::Contact> contacts, scratch;
+
+  Impl();
+  ~Impl();
+
+  uint64_t keyOf(const Object& o);
+
+  // --- colliders (colliders.cpp) ---
+  void markDirty(Collider& c);
+  RigidBody* ownerOf(const Collider& c) const;
+  static btTransform relativePose(const Collider& c, const RigidBody& b, Vec3 offset);
+  static btTransform ownPose(const Collider& c);
+  void addCollider(Collider& c, phys::ShapeKind kind);
+  void unplace(Collider& c, bool now);
+  void place(Collider& c, RigidBody* owner);
+  void removeCollider(Collider& c);
+  void rebuildBody(RigidBody& b);
+  void flush();
+
+  // --- bodies (bodies.cpp) ---
+  void addBody(RigidBody& b);
+  void markSubtree(const Object& o);
+  void removeBody(RigidBody& b);
+  void putInWorld(RigidBody::Impl& bi);
+  void applyGravity(RigidBody::Impl& bi);
+  void applyMass(RigidBody::Impl& bi);
+  void applyConfig(RigidBody& b, bool force);
+  void placeBody(RigidBody::Impl& bi, const btTransform& t, bool teleport);
+  void pollFields();
+  void syncTransforms();
+  void writeBack();
+  void retireSwitchedOff();
+
+  // --- moves (moves.cpp) ---
+  btScalar sweep(const RigidBody& b, const btTransform& from, const btVector3& delta, btVector3& normal,
+                 const btCollisionObject** obstacle = nullptr);
+  btTransform sweptMove(const RigidBody& b, const btTransform& target);
+  void limitFastMotion(RigidBody& b, float dt);
+  void applyRebounds();
+  void applyMovesAndForces(float dt);
+
+  // --- contacts (contacts.cpp) ---
+  static Collider* colliderAt(const phys::ActorRef& r, int index);
+  void addSides(Collider& c, Collider& other);
+  void collectContacts(std::vector<phys::ContactEvent>& events);
+
+  // --- the step (physics.cpp) ---
+  void refreshAabbs();
+  void prepareQuery();
+  void step(float dt, std::vector<phys::ContactEvent>& events);
+};
+
+}  // namespace te
