@@ -40,10 +40,12 @@ struct Scene {
   std::unique_ptr<tressidor::Session> session;
   te::GlRenderer* renderer = nullptr;
 
-  // False with the benchmark skipped when the scene cannot be drawn.
-  bool open(benchmark::State& state, int w, int h) {
+  // `level`: the saved graphics choice, which a scene's settings menu applies
+  // every frame. False with the benchmark skipped when the scene cannot be drawn.
+  bool open(benchmark::State& state, int w, int h, int level) {
     if (!bench::openWindow(state, window, w, h)) return false;
     data.emplace("tressidor-bench");
+    bench::storeProgress(data->path(), 0, level == 0 ? 0 : 1);
     tressidor::Options o;
     o.headless = true;
     const char* scene = std::getenv("TRESSIDOR_BENCH_SCENE");
@@ -97,7 +99,7 @@ void passCounters(benchmark::State& state, te::GlRenderer& r, const std::functio
 
 void renderSandbox(benchmark::State& state) {
   Scene s;
-  if (!s.open(state, 1280, 720)) return;
+  if (!s.open(state, 1280, 720, int(state.range(1)))) return;
   te::World& world = s.world();
   bool soft = state.range(0) != 0;
   for (auto& o : world.objects())
@@ -133,7 +135,7 @@ void renderSandbox(benchmark::State& state) {
 
 void renderParticles(benchmark::State& state) {
   Scene s;
-  if (!s.open(state, 1280, 720)) return;
+  if (!s.open(state, 1280, 720, 1)) return;
   te::World& world = s.world();
   applyQuality(world.app().quality, 1);
   const int count = int(state.range(0));
