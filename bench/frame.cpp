@@ -8,67 +8,44 @@
 // with LP_NUM_THREADS=2 for the two-core figure.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 
 #include "app/session.h"
-#include "engine/render/gl_renderer.h"
-#include "engine/render/gl_window.h"
+#include "bench_support.h"
 #include "engine/input/input.h"
-#include "engine/platform/preferences.h"
 
 namespace {
 
 void wholeFrame(benchmark::State& state) {
-  const char* d = std::getenv("DISPLAY");
-  if (!d || !*d) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   te::GlWindow window;
-  std::string error;
-  if (!window.open("bench", 1280, 720, true, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  auto data = std::filesystem::temp_directory_path() / ("tressidor-frame-" + std::to_string(getpid()));
-  std::filesystem::create_directories(data);
-  {
-    // Past the title menu, at the start, at this quality (for scenes with a settings menu).
-    te::FilePreferences prefs((data / "preferences").string());
-    prefs.setInt("i", 1);
-    prefs.setInt("isave", 0);
-    prefs.setInt("igraficos", int(state.range(0)));
-  }
+  if (!bench::openWindow(state, window, 1280, 720)) return;
+  bench::ScratchDir data("tressidor-frame");
+  // Past the title menu, at the start, at this quality (for scenes with a settings menu).
+  bench::storeProgress(data.path(), 0, int(state.range(0)));
   {
     tressidor::Options o;
     const char* scene = std::getenv("TRESSIDOR_BENCH_SCENE");
     o.scene = scene && *scene ? scene : "Sandbox";
-    o.dataDir = data.string();
+    o.dataDir = data.str();
     o.windowed = true;
     o.dt = 1.0 / 60.0;
     o.dtGiven = true;
     o.quality = state.range(0) == 0 ? te::QualitySettings{0, 0, 0, 1} : te::QualitySettings{1, 1, 1, 2};
-    tressidor::Session session(o);
-    int status = 0;
-    if (!session.start(error, status)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    auto& renderer = session.world().addSystem(std::make_unique<te::GlRenderer>());
-    if (!renderer.init(error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    renderer.setViewport(1280, 720);
+    auto session = bench::startSession(state, o);
+    if (!session) return;
+    te::GlRenderer* r = bench::addRenderer(state, session->world(), 1280, 720);
+    if (!r) return;
+    te::GlRenderer& renderer = *r;
     renderer.setOutputToWindow(state.range(1) != 0);
-    session.world().input().held[int(te::Key::D)] = true;  // the player runs right
+    session->world().input().held[int(te::Key::D)] = true;  // the player runs right
     using Clock = std::chrono::steady_clock;
     double stepMs = 0, presentMs = 0, swapMs = 0;
     for (auto _ : state) {
       auto t0 = Clock::now();
-      session.step(float(o.dt));
+      session->step(float(o.dt));
       auto t1 = Clock::now();
       renderer.present();
       auto t2 = Clock::now();
@@ -89,8 +66,6 @@ void wholeFrame(benchmark::State& state) {
     state.counters["meshes"] = renderer.stats().meshes;
     state.counters["sceneW"] = renderer.stats().sceneWidth;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(data, ec);
 }
 
 }  // namespace

@@ -5,48 +5,28 @@
 // component switched off), 1 rewrites them every frame as the game does.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 #include "app/session.h"
+#include "bench_support.h"
 #include "engine/core/object.h"
-#include "engine/render/gl_renderer.h"
-#include "engine/render/gl_window.h"
 #include "engine/render/text.h"
 #include "engine/scene/registry.h"
 
 namespace {
 
 void MenusOpen(benchmark::State& state) {
-  const char* d = std::getenv("DISPLAY");
-  if (!d || !*d) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   te::GlWindow window;
-  std::string error;
-  if (!window.open("bench", 1280, 720, true, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  auto data = std::filesystem::temp_directory_path() / ("tressidor-bench-menus-" + std::to_string(getpid()));
+  if (!bench::openWindow(state, window, 1280, 720)) return;
+  bench::ScratchDir data("tressidor-bench-menus");
   {
     tressidor::Options o;
     o.headless = true;
     o.scene = "Sandbox";
-    o.dataDir = data.string();
-    tressidor::Session session(o);
-    int status = 0;
-    if (!session.start(error, status)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    te::World& w = session.world();
-    auto& renderer = w.addSystem(std::make_unique<te::GlRenderer>());
-    if (!renderer.init(error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    renderer.setViewport(1280, 720);
+    o.dataDir = data.str();
+    auto session = bench::startSession(state, o);
+    if (!session) return;
+    te::World& w = session->world();
+    if (!bench::addRenderer(state, w, 1280, 720)) return;
     te::Object* menus = w.find("StageUi/PauseMenu");
     te::Component* pausa = menus ? menus->getByTypeName("Pausa") : nullptr;
     if (!pausa) {
@@ -55,11 +35,11 @@ void MenusOpen(benchmark::State& state) {
     }
     w.registry().invoke(*pausa, "Pausa", "", nullptr);
     w.registry().invoke(*pausa, "Configuracoes", "", nullptr);
-    for (int i = 0; i < 5; ++i) session.step(1.f / 60);
+    for (int i = 0; i < 5; ++i) session->step(1.f / 60);
     if (state.range(0) == 0) menus->getByTypeName("Traducao")->setEnabled(false);
     int64_t before = te::textsRasterised();
     for (auto _ : state) {
-      session.step(1.f / 60);
+      session->step(1.f / 60);
       glFinish();
     }
     state.counters["rasterised_per_frame"] = double(te::textsRasterised() - before) / double(state.iterations());
@@ -67,8 +47,6 @@ void MenusOpen(benchmark::State& state) {
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   }
   window.close();
-  std::error_code ec;
-  std::filesystem::remove_all(data, ec);
 }
 BENCHMARK(MenusOpen)->ArgName("rewrite")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

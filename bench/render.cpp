@@ -11,21 +11,18 @@
 // renderStage1: see below.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
-#include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "app/session.h"
+#include "bench_support.h"
 #include "engine/core/object.h"
 #include "engine/input/input.h"
-#include "engine/platform/preferences.h"
-#include "engine/render/gl_renderer.h"
-#include "engine/render/gl_window.h"
 #include "engine/render/parts.h"
 #include "engine/render/particles.h"
 #include "game/ui/ajustes.h"
@@ -39,40 +36,33 @@ void applyQuality(te::QualitySettings& q, int level) {
 
 struct Scene {
   te::GlWindow window;
-  std::filesystem::path data;
+  std::optional<bench::ScratchDir> data;
   std::unique_ptr<tressidor::Session> session;
   te::GlRenderer* renderer = nullptr;
-  std::string error;
 
-  bool open(int w, int h) {
-    const char* d = std::getenv("DISPLAY");
-    if (!d || !*d) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!window.open("bench", w, h, true, error)) return false;
-    data = std::filesystem::temp_directory_path() / ("tressidor-bench-" + std::to_string(getpid()));
+  // `level`: the saved graphics choice, which a scene's settings menu applies
+  // every frame. False with the benchmark skipped when the scene cannot be drawn.
+  bool open(benchmark::State& state, int w, int h, int level) {
+    if (!bench::openWindow(state, window, w, h)) return false;
+    data.emplace("tressidor-bench");
+    bench::storeProgress(data->path(), 0, level == 0 ? 0 : 1);
     tressidor::Options o;
     o.headless = true;
     const char* scene = std::getenv("TRESSIDOR_BENCH_SCENE");
     o.scene = scene && *scene ? scene : "Sandbox";
     o.width = w;
     o.height = h;
-    o.dataDir = data.string();
-    session = std::make_unique<tressidor::Session>(o);
-    int status = 0;
-    if (!session->start(error, status)) return false;
+    o.dataDir = data->str();
+    session = bench::startSession(state, o);
+    if (!session) return false;
     // The bench sets the quality itself: the settings component would apply
     // the stored level every frame.
     if (te::Object* menus = session->world().find("StageUi/PauseMenu"))
       if (te::Component* c = menus->getByTypeName("Ajustes")) c->setEnabled(false);
-    renderer = &session->world().addSystem(std::make_unique<te::GlRenderer>());
-    if (!renderer->init(error)) return false;
-    renderer->setViewport(w, h);
-    return true;
+    renderer = bench::addRenderer(state, session->world(), w, h);
+    return renderer != nullptr;
   }
-  ~Scene() {
-    session.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
-  }
+  ~Scene() { session.reset(); }
   te::World& world() { return session->world(); }
   te::Object* camera() {
     te::Camera* c = te::activeCamera(world());
@@ -109,10 +99,7 @@ void passCounters(benchmark::State& state, te::GlRenderer& r, const std::functio
 
 void renderSandbox(benchmark::State& state) {
   Scene s;
-  if (!s.open(1280, 720)) {
-    state.SkipWithError(s.error.c_str());
-    return;
-  }
+  if (!s.open(state, 1280, 720, int(state.range(1)))) return;
   te::World& world = s.world();
   bool soft = state.range(0) != 0;
   for (auto& o : world.objects())
@@ -148,10 +135,7 @@ void renderSandbox(benchmark::State& state) {
 
 void renderParticles(benchmark::State& state) {
   Scene s;
-  if (!s.open(1280, 720)) {
-    state.SkipWithError(s.error.c_str());
-    return;
-  }
+  if (!s.open(state, 1280, 720, 1)) return;
   te::World& world = s.world();
   applyQuality(world.app().quality, 1);
   const int count = int(state.range(0));
@@ -194,35 +178,20 @@ void renderParticles(benchmark::State& state) {
 // applies from the saved choice, with the moon's shadows off (the menu's
 // start) or on: the game steps between the timed renders.
 void renderStage1(benchmark::State& state) {
-  const char* d = std::getenv("DISPLAY");
-  if (!d || !*d) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   te::GlWindow window;
-  std::string error;
-  if (!window.open("bench", 1280, 720, true, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  auto dir = std::filesystem::temp_directory_path() / ("tressidor-bench-render1-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  {
-    te::FilePreferences prefs((dir / "preferences").string());
-    prefs.setInt("i", 1);  // the title menu was dismissed in this launch
-    prefs.setInt("isave", int(state.range(1)));
-    prefs.setInt("igraficos", int(state.range(0)));
-  }
+  if (!bench::openWindow(state, window, 1280, 720)) return;
+  bench::ScratchDir dir("tressidor-bench-render1");
+  bench::storeProgress(dir.path(), int(state.range(1)), int(state.range(0)));
   {
     tressidor::Options o;
     o.headless = true;
     o.scene = "1";
-    o.dataDir = dir.string();
-    tressidor::Session session(o);
-    int status = 0;
-    if (!session.start(error, status)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    te::World& world = session.world();
+    o.dataDir = dir.str();
+    auto session = bench::startSession(state, o);
+    if (!session) return;
+    te::World& world = session->world();
     te::GlRenderer renderer;  // not a system of the world: only the render is timed
+    std::string error;
     if (!renderer.init(error)) {
       state.SkipWithError(error.c_str());
       return;
@@ -232,19 +201,19 @@ void renderStage1(benchmark::State& state) {
     if (state.range(2) != 0)
       for (te::Component* c : world.ofType<tressidor::Ajustes>()) static_cast<tressidor::Ajustes*>(c)->ligado = false;
     world.input().held[int(te::Key::D)] = true;
-    for (int i = 0; i < 30; ++i) session.step(1.f / 60);
+    for (int i = 0; i < 30; ++i) session->step(1.f / 60);
     int frame = 0;
     for (auto _ : state) {
       state.PauseTiming();
       // Back to the checkpoint now and then, so the frames stay at the place.
       if (++frame % 240 == 0) world.find("Player")->setPosition(world.find("Player")->position() - te::Vec3(8, 0, 0));
-      session.step(1.f / 60);
+      session->step(1.f / 60);
       state.ResumeTiming();
       renderer.render(world);
       glFinish();
     }
     passCounters(state, renderer, [&] {
-      session.step(1.f / 60);
+      session->step(1.f / 60);
       renderer.render(world);
     });
     const te::RenderStats& st = renderer.stats();
@@ -253,8 +222,6 @@ void renderStage1(benchmark::State& state) {
     state.counters["meshes"] = st.meshes;
     state.counters["shadowMaps"] = st.shadowMaps;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

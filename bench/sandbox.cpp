@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/session.h"
+#include "bench_support.h"
 #include "engine/core/object.h"
 #include "engine/input/input.h"
 
@@ -17,15 +18,10 @@ void SandboxFrame(benchmark::State& state) {
   o.headless = true;
   o.scene = "Sandbox";
   o.dataDir = (std::filesystem::temp_directory_path() / "tressidor_bench_sandbox").string();
-  tressidor::Session session(o);
-  std::string error;
-  int status = 0;
-  if (!session.start(error, status)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  te::InputState& in = session.world().input();
-  te::Object* player = session.world().findWithTag("jogador");
+  auto session = bench::startSession(state, o);
+  if (!session) return;
+  te::InputState& in = session->world().input();
+  te::Object* player = session->world().findWithTag("jogador");
   float lo = 0, hi = 0;
   int64_t frame = 0;
   for (auto _ : state) {
@@ -33,7 +29,7 @@ void SandboxFrame(benchmark::State& state) {
     bool right = (frame / 120) % 2 == 0;
     in.held[int(te::Key::D)] = right;
     in.held[int(te::Key::A)] = !right;
-    session.step(1.0f / 60);
+    session->step(1.0f / 60);
     ++frame;
     if (player) {
       lo = std::min(lo, player->position().x);

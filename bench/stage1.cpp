@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "app/session.h"
+#include "bench_support.h"
 #include "engine/core/object.h"
 #include "engine/input/input.h"
-#include "engine/platform/preferences.h"
 #include "game/pursuers/ia_humano.h"
 
 namespace {
@@ -21,11 +21,7 @@ std::unique_ptr<tressidor::Session> startAt(int checkpoint, std::string& error) 
   auto dir = std::filesystem::temp_directory_path() / ("tressidor_bench_stage1_" + std::to_string(checkpoint));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  {
-    te::FilePreferences prefs((dir / "preferences").string());
-    prefs.setInt("i", 1);  // the title menu was dismissed in this launch
-    prefs.setInt("isave", checkpoint);
-  }
+  bench::storeProgress(dir, checkpoint);
   tressidor::Options o;
   o.headless = true;
   o.scene = "1";

@@ -5,18 +5,15 @@
 // 1280x720 on whatever GL the machine has (Mesa llvmpipe in CI).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/session.h"
+#include "bench_support.h"
 #include "engine/core/object.h"
 #include "engine/input/input.h"
-#include "engine/render/gl_renderer.h"
-#include "engine/render/gl_window.h"
 #include "game/player/jogador.h"
 
 namespace {
@@ -62,64 +59,41 @@ void runBackAndForth(tressidor::Session& session, int64_t frame) {
   in.held[int(te::Key::A)] = !right;
 }
 
-std::filesystem::path scratch(const char* name) {
-  return std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()));
-}
-
 void Stage3YardFrame(benchmark::State& state) {
-  const auto data = scratch("tressidor-bench-yard");
-  {
-    std::string error;
-    auto session = burningYard(data, error);
-    if (!session) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    int64_t frame = 0;
-    for (auto _ : state) {
-      runBackAndForth(*session, frame++);
-      session->step(1.0f / 60);
-    }
-    state.counters["x_real_time"] = benchmark::Counter(double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
+  bench::ScratchDir data("tressidor-bench-yard");
+  std::string error;
+  auto session = burningYard(data.path(), error);
+  if (!session) {
+    state.SkipWithError(error.c_str());
+    return;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(data, ec);
+  int64_t frame = 0;
+  for (auto _ : state) {
+    runBackAndForth(*session, frame++);
+    session->step(1.0f / 60);
+  }
+  state.counters["x_real_time"] = benchmark::Counter(double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(Stage3YardFrame)->Unit(benchmark::kMicrosecond);
 
 void Stage3YardRender(benchmark::State& state) {
-  const char* d = std::getenv("DISPLAY");
-  if (!d || !*d) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   te::GlWindow window;
+  if (!bench::openWindow(state, window, kWidth, kHeight)) return;
+  bench::ScratchDir data("tressidor-bench-yard-render");
   std::string error;
-  if (!window.open("bench", kWidth, kHeight, true, error)) {
+  auto session = burningYard(data.path(), error);
+  if (!session) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const auto data = scratch("tressidor-bench-yard-render");
-  {
-    auto session = burningYard(data, error);
-    if (!session) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    te::World& world = session->world();
-    auto& renderer = world.addSystem(std::make_unique<te::GlRenderer>());
-    if (!renderer.init(error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    renderer.setViewport(kWidth, kHeight);
-    int64_t frame = 0;
-    for (auto _ : state) {
-      runBackAndForth(*session, frame++);
-      session->step(1.0f / 60);  // the frame draws through the renderer
-      glFinish();
-    }
-    state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  if (!bench::addRenderer(state, session->world(), kWidth, kHeight)) return;
+  int64_t frame = 0;
+  for (auto _ : state) {
+    runBackAndForth(*session, frame++);
+    session->step(1.0f / 60);  // the frame draws through the renderer
+    glFinish();
   }
-  std::error_code ec;
-  std::filesystem::remove_all(data, ec);
+  state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 BENCHMARK(Stage3YardRender)->Unit(benchmark::kMillisecond);
 

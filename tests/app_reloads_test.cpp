@@ -14,6 +14,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_window.h"
 #include "engine/scene/loader.h"
+#include "render_support.h"
 #include "support.h"
 
 namespace {
@@ -85,14 +86,9 @@ INSTANTIATE_TEST_SUITE_P(EveryScene, Reloads, ::testing::ValuesIn(everyScene()),
 class RenderReloads : public Reloads {};
 
 TEST_P(RenderReloads, LeaveTheGlTexturesAndBuffersWhereTheFirstLoadPutThem) {
-  const char* d = std::getenv("DISPLAY");
-  if (!d || !*d) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   te::GlWindow window;
+  if (!testutil::openGlWindow(window, "reloads", 320, 180)) return;
   std::string error;
-  if (!window.open("reloads", 320, 180, true, error)) {
-    if (std::getenv("CI")) FAIL() << "no GL context: " << error;
-    GTEST_SKIP() << "no GL context: " << error;
-  }
   const std::string scene = GetParam();
   start(scene);
   auto& renderer = session->world().addSystem(std::make_unique<te::GlRenderer>());

@@ -20,31 +20,17 @@ namespace {
 
 // One run of the game on the data folder `data`, headless; `scene` empty is a
 // plain launch. Ending the run is quitting: the store is written through.
-struct Launch {
-  std::unique_ptr<Session> session;
-  explicit Launch(const std::filesystem::path& data, const std::string& scene = "", const std::string& script = "") {
+struct Launch : testutil::Launch {
+  explicit Launch(const std::filesystem::path& data, const std::string& scene = "", const std::string& script = "")
+      : testutil::Launch(data, withScene(scene), script) {}
+  static Options withScene(const std::string& scene) {
     Options o;
-    o.headless = true;
-    o.dataDir = data.string();
     o.scene = scene;
-    if (!script.empty()) {
-      std::ofstream(data.parent_path() / "s.script") << script;
-      o.script = (data.parent_path() / "s.script").string();
-    }
-    te::resetSharedState();
-    session = std::make_unique<Session>(o);
-    std::string error;
-    int status = 0;
-    EXPECT_TRUE(session->start(error, status)) << error;
+    return o;
   }
-  void seconds(double s) {
-    for (int i = 0, n = int(s * 60 + 0.5); i < n; ++i) session->step(1.0f / 60);
-  }
-  std::string scene() { return session->world().scenes().currentName(); }
-  te::Object* player() { return session->world().findWithTag("jogador"); }
   // The scene's checkpoints component, if it has one.
   Salvar* checkpoints() {
-    for (auto& o : session->world().objects())
+    for (auto& o : world().objects())
       if (auto* s = o->get<Salvar>()) return s;
     return nullptr;
   }
@@ -94,6 +80,22 @@ TEST(Resume, AfterAStage3CheckpointTheLaunchResumesInStage3AtThatMarker) {
   ASSERT_EQ(again.scene(), "3");
   EXPECT_LT(te::distance(again.player()->position(), again.marker(10)), 0.2f);
   EXPECT_FALSE(Jogador::levantar) << "on his feet at a checkpoint away from the roadside";
+  std::filesystem::remove_all(dir);
+}
+
+// Checkpoint 12 lies up on the walkway over the kennel: a launch puts him
+// there on his feet, and he stays up there until he walks on.
+TEST(Resume, TheLastStage3CheckpointResumesOnTheWalkwayAboveTheKennel) {
+  auto dir = testutil::scratchDir("resume_walkway");
+  const auto data = dir / "data";
+  store(data, {12, 3});
+  Launch again(data);
+  again.seconds(kIntro + 1);
+  ASSERT_EQ(again.scene(), "3");
+  EXPECT_LT(te::distance(again.player()->position(), again.marker(12)), 0.2f);
+  EXPECT_GT(again.player()->position().y, 1.4f) << "on the walkway, not under it";
+  EXPECT_FALSE(Jogador::levantar);
+  EXPECT_TRUE(Jogador::vivo);
   std::filesystem::remove_all(dir);
 }
 

@@ -23,29 +23,12 @@ using namespace tressidor;
 
 namespace {
 
-std::string data(const std::string& name) { return std::string(TRESSIDOR_TEST_DATA) + "/" + name; }
-
 constexpr float kArea = 185;  // where the sandbox puts the mechanisms area
-
-Options sceneAndScript(const std::string& scene, const std::string& script) {
-  Options o;
-  o.sceneFile = data(scene);
-  if (!script.empty()) o.script = data(script);
-  return o;
-}
 
 struct Play : testutil::ScenarioRun {
   Play(const std::string& name, const std::string& scene = "mechanisms_sandbox.json", const std::string& script = "")
-      : ScenarioRun("mech_" + name, sceneAndScript(scene, script), script.empty() ? "# by hand\n" : "") {
-    session().prefs().setInt("i", 1);  // the title menu was dismissed earlier in the launch
-  }
-  te::Object& obj(const std::string& path) {
-    te::Object* o = world().find(path);
-    if (!o)
-      for (auto& p : world().objects())
-        if (p->name == path) o = p.get();
-    EXPECT_NE(o, nullptr) << path;
-    return *o;
+      : ScenarioRun("mech_" + name, testutil::dataScene(scene, script), script.empty() ? "# by hand\n" : "") {
+    dismissTitleMenu();
   }
   te::Object& area(const std::string& path) { return obj("MechanismArea/" + path); }
   Jogador& jog() { return *player()->get<Jogador>(); }

@@ -26,29 +26,12 @@ using namespace tressidor;
 
 namespace {
 
-std::string data(const std::string& name) { return std::string(TRESSIDOR_TEST_DATA) + "/" + name; }
-
-tressidor::Options sceneAndScript(const std::string& scene, const std::string& script, bool scriptIsFile) {
-  Options o;
-  o.sceneFile = data(scene);
-  if (scriptIsFile) o.script = data(script);
-  return o;
-}
-
 // A headless session on one of the boxes sandbox scenes, playing a script
 // (a file in the test data, or script text).
 struct Play : testutil::ScenarioRun {
   Play(const std::string& name, const std::string& scene, const std::string& script, bool scriptIsFile = true)
-      : ScenarioRun("boxes_" + name, sceneAndScript(scene, script, scriptIsFile), scriptIsFile ? "" : script) {
-    session().prefs().setInt("i", 1);  // the title menu was dismissed earlier in the launch
-  }
-  te::Object& obj(const std::string& path) {
-    te::Object* o = world().find(path);
-    if (!o)
-      for (auto& p : world().objects())
-        if (p->name == path) o = p.get();
-    EXPECT_NE(o, nullptr) << path;
-    return *o;
+      : ScenarioRun("boxes_" + name, testutil::dataScene(scene, scriptIsFile ? script : ""), scriptIsFile ? "" : script) {
+    dismissTitleMenu();
   }
   Jogador& jog() { return *player()->get<Jogador>(); }
   // Runs frames until `until` holds or `seconds` pass; true when it held.
@@ -255,9 +238,9 @@ double traceNumber(const std::string& line, const std::string& key, int index = 
 std::vector<std::string> runTraced(const std::string& scene, const std::string& script, const std::string& watch) {
   auto dir = testutil::scratchDir("boxes_cli_" + script);
   std::string trace = (dir / "trace.jsonl").string();
-  std::string cmd = std::string(TRESSIDOR_BINARY) + " --headless --scene-file " + data(scene) + " --script " +
-                    data(script) + " --trace " + trace + " --data-dir " + (dir / "data").string() + " --watch " + watch +
-                    " >/dev/null";
+  std::string cmd = std::string(TRESSIDOR_BINARY) + " --headless --scene-file " + testutil::testData(scene) +
+                    " --script " + testutil::testData(script) + " --trace " + trace + " --data-dir " +
+                    (dir / "data").string() + " --watch " + watch + " >/dev/null";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::ifstream in(trace);
   std::vector<std::string> lines;
@@ -332,7 +315,7 @@ TEST(BoxesPlay, EveryLadderOfTheScenesLetsThePlayerDownOntoTheGroundAtItsFoot) {
       te::resetSharedState();
       testutil::ScenarioRun run(std::string("ladder_") + scene, script, scene);
       ASSERT_TRUE(run.started()) << name;
-      run.session().prefs().setInt("i", 1);  // past the title menu
+      run.dismissTitleMenu();
       Escada& e = *run.world().find(path)->get<Escada>();
       ASSERT_TRUE(e.base && e.jogador) << name;
       const float foot = e.base->position().y;

@@ -68,7 +68,7 @@ TEST(Render, PlaneFacesUpAndUnknownShapesAreEmpty) {
              c = p.vertices[p.indices[i + 2]].position;
     EXPECT_GT(glm::cross(b - a, c - a).y, 0.f);
   }
-  // Large faces are split into cells of at most 2 units, so lights shaded per vertex reach their middle.
+  // Large floors are split into cells, so lights shaded per vertex reach their middle.
   te::MeshData floor = te::buildMesh("box", {40, 1, 6});
   float nearestToMiddle = 1e9f;
   for (const auto& v : floor.vertices)
@@ -246,10 +246,7 @@ TEST(Render, SceneDataRefusesBadLightsAndCameras) {
         R"({"objects": [{"name": "L", "components": [{"type": "Light", "shadows": 2}]}]})",
         R"({"objects": [{"name": "M", "components": [{"type": "Mesh", "texture": "marble"}]}]})",
         R"({"objects": [{"name": "C", "components": [{"type": "Camera", "nearPlane": 5, "farPlane": 1}]}]})"}) {
-    std::string error;
-    te::SceneSource src{"bad", "<bad>", bad, 0};
-    EXPECT_FALSE(w->loadSceneNow(src, error)) << bad;
-    EXPECT_NE(error.find("field"), std::string::npos) << error;
+    testutil::expectFieldRefused(*w, bad);
   }
 }
 

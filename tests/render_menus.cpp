@@ -3,8 +3,6 @@
 // inside its button), the panels cover the game, and labels rewritten every
 // frame are rasterised once.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,6 +13,7 @@
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
 #include "game/ui/pausa.h"
+#include "render_support.h"
 
 namespace {
 
@@ -32,43 +31,19 @@ std::string show(const Rect& r) {
          "," + std::to_string(int(r.hi.y)) + "]";
 }
 
-class MenuRender : public ::testing::TestWithParam<std::tuple<te::Language, int, int>> {
+class MenuRender : public testutil::OffscreenSession<::testing::TestWithParam<std::tuple<te::Language, int, int>>> {
  protected:
   void SetUp() override {
-    const char* d = std::getenv("DISPLAY");
-    if (!d || !*d) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     auto [lang, w, h] = GetParam();
-    w_ = w;
-    h_ = h;
-    std::string error;
-    if (!window_.open("menu render", w, h, true, error)) {
-      if (std::getenv("CI")) FAIL() << "no GL context: " << error;
-      GTEST_SKIP() << "no GL context: " << error;
-    }
+    if (!openWindow("menu render", w, h, "menus")) return;
     if (te::findFontFile().empty()) GTEST_SKIP() << "no TrueType font on this machine";
+    std::string error;
     ASSERT_TRUE(font_.open(te::findFontFile(), error)) << error;
-    data_ = fs::temp_directory_path() / ("tressidor-menus-" + std::to_string(getpid()));
     tressidor::Options o;
-    o.headless = true;
     o.scene = "Sandbox";
-    o.width = w;
-    o.height = h;
     o.lang = lang;
-    o.dataDir = data_.string();
-    session_ = std::make_unique<tressidor::Session>(o);
-    int status = 0;
-    ASSERT_TRUE(session_->start(error, status)) << error;
-    renderer_ = &session_->world().addSystem(std::make_unique<te::GlRenderer>());
-    ASSERT_TRUE(renderer_->init(error)) << error;
-    renderer_->setViewport(w, h);
+    startSession(o);
   }
-  void TearDown() override {
-    session_.reset();
-    window_.close();
-    std::error_code ec;
-    fs::remove_all(data_, ec);
-  }
-  te::World& world() { return session_->world(); }
   tressidor::Pausa* pausa() { return world().find("StageUi/PauseMenu")->get<tressidor::Pausa>(); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) session_->step(1.f / 60.f);
@@ -118,12 +93,7 @@ class MenuRender : public ::testing::TestWithParam<std::tuple<te::Language, int,
   }
   std::string text(const char* path) { return world().find(path)->get<te::TextLabel>()->text; }
 
-  int w_ = 0, h_ = 0;
-  te::GlWindow window_;
   te::TextRenderer font_;
-  fs::path data_;
-  std::unique_ptr<tressidor::Session> session_;
-  te::GlRenderer* renderer_ = nullptr;
 };
 
 TEST_P(MenuRender, PauseMenuLabelsLieInsideThePanel) {

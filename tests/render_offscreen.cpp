@@ -18,19 +18,13 @@
 #include "engine/render/text.h"
 #include "engine/platform/preferences.h"
 #include "engine/ui/ui.h"
+#include "render_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kW = 640, kH = 360;
-
-void preferOffscreen() {
-  // Without a display, SDL's offscreen driver (EGL) still gives a GL context.
-  const char* d = std::getenv("DISPLAY");
-  const char* wl = std::getenv("WAYLAND_DISPLAY");
-  if ((!d || !*d) && (!wl || !*wl)) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-}
 
 struct Image {
   int w = 0, h = 0;
@@ -48,45 +42,22 @@ struct Image {
 float luma(te::Vec3 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
 // The sandbox in a Session, as the game runs it, drawn by a GlRenderer.
-class SandboxRender : public ::testing::Test {
+class SandboxRender : public testutil::OffscreenSession<> {
  protected:
   void SetUp() override {
-    preferOffscreen();
-    std::string error;
-    if (!window_.open("render test", kW, kH, true, error)) {
-      // Continuous integration always has the offscreen driver: there it is a failure.
-      if (std::getenv("CI")) FAIL() << "no GL context: " << error;
-      GTEST_SKIP() << "no GL context: " << error;
-    }
-    data_ = fs::temp_directory_path() / ("tressidor-render-" + std::to_string(getpid()));
+    if (!openWindow("render test", kW, kH, "render")) return;
     // The sandbox as it is played: the title menu was dismissed earlier in the launch.
-    fs::create_directories(data_);
     te::FilePreferences(te::preferencesFolder(data_.string()) + "/preferences").setInt("i", 1);
     tressidor::Options o;
-    o.headless = true;
     o.scene = "Sandbox";
-    o.width = kW;
-    o.height = kH;
-    o.dataDir = data_.string();
-    session_ = std::make_unique<tressidor::Session>(o);
-    int status = 0;
-    ASSERT_TRUE(session_->start(error, status)) << error;
-    renderer_ = &session_->world().addSystem(std::make_unique<te::GlRenderer>());
-    ASSERT_TRUE(renderer_->init(error)) << error;
-    renderer_->setViewport(kW, kH);
+    startSession(o);
+    if (HasFatalFailure()) return;
     // Past the title menu, with the quality the test sets itself: the
     // settings component would apply the stored level every frame.
     session_->prefs().setInt("i", 1);
     if (te::Object* menus = world().find("StageUi/PauseMenu"))
       if (te::Component* c = menus->getByTypeName("Ajustes")) c->setEnabled(false);
   }
-  void TearDown() override {
-    session_.reset();
-    window_.close();
-    std::error_code ec;
-    fs::remove_all(data_, ec);
-  }
-  te::World& world() { return session_->world(); }
   Image frame(int frames = 2) {
     for (int i = 0; i < frames; ++i) session_->step(1.f / 60.f);
     Image img;
@@ -94,11 +65,6 @@ class SandboxRender : public ::testing::Test {
     return img;
   }
   te::Light* moon() { return world().find("Base/Moon")->get<te::Light>(); }
-
-  te::GlWindow window_;
-  fs::path data_;
-  std::unique_ptr<tressidor::Session> session_;
-  te::GlRenderer* renderer_ = nullptr;
 };
 
 TEST_F(SandboxRender, PictureIsNotBlankAndShowsSkyAndFog) {
@@ -227,13 +193,9 @@ TEST_F(SandboxRender, ShadowsAndQualitySettingsChangeWhatIsDrawn) {
 }
 
 TEST(RenderText, Utf8LabelsAreDrawnWhereTheyStand) {
-  preferOffscreen();
   te::GlWindow window;
+  if (!testutil::openGlWindow(window, "text test", kW, kH)) return;
   std::string error;
-  if (!window.open("text test", kW, kH, true, error)) {
-    if (std::getenv("CI")) FAIL() << "no GL context: " << error;
-    GTEST_SKIP() << "no GL context: " << error;
-  }
   if (te::findFontFile().empty()) GTEST_SKIP() << "no TrueType font on this machine";
   {
     te::World w;
@@ -315,7 +277,7 @@ TEST(RenderBinary, ScreenshotAndNoDisplay) {
   } else {
     std::ifstream e2(err);
     std::string why((std::istreambuf_iterator<char>(e2)), std::istreambuf_iterator<char>());
-    preferOffscreen();
+    testutil::preferOffscreen();
     te::GlWindow probe;
     std::string perr;
     if (!probe.open("probe", 64, 64, true, perr)) GTEST_SKIP() << "no GL context: " << perr;

@@ -3,7 +3,6 @@
 // drawn, and the low quality drawing fewer pixels and leaving the glows out.
 // Tolerant checks: regions and margins, never exact pixels.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "engine/render/gl_window.h"
 #include "engine/render/parts.h"
 #include "engine/render/particles.h"
+#include "render_support.h"
 
 namespace {
 
@@ -35,41 +35,15 @@ float meanLuma(const std::vector<uint8_t>& rgba, float x0, float y0, float x1, f
   return n ? float(sum / n) : 0.f;
 }
 
-class PassRender : public ::testing::Test {
+class PassRender : public testutil::OffscreenSession<> {
  protected:
-  void SetUp() override {
-    const char* d = std::getenv("DISPLAY");
-    if (!d || !*d) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string error;
-    if (!window_.open("passes", kW, kH, true, error)) {
-      if (std::getenv("CI")) FAIL() << "no GL context: " << error;
-      GTEST_SKIP() << "no GL context: " << error;
-    }
-    data_ = fs::temp_directory_path() / ("tressidor-passes-" + std::to_string(getpid()));
-    fs::create_directories(data_);
-  }
-  void TearDown() override {
-    session_.reset();
-    window_.close();
-    std::error_code ec;
-    fs::remove_all(data_, ec);
-  }
+  void SetUp() override { openWindow("passes", kW, kH, "passes"); }
   void open(const std::string& sceneText) {
     fs::path file = data_ / "scene.json";
     std::ofstream(file) << sceneText;
     tressidor::Options o;
-    o.headless = true;
     o.sceneFile = file.string();
-    o.width = kW;
-    o.height = kH;
-    o.dataDir = data_.string();
-    session_ = std::make_unique<tressidor::Session>(o);
-    std::string error;
-    int status = 0;
-    ASSERT_TRUE(session_->start(error, status)) << error;
-    renderer_ = &session_->world().addSystem(std::make_unique<te::GlRenderer>());
-    ASSERT_TRUE(renderer_->init(error)) << error;
-    renderer_->setViewport(kW, kH);
+    startSession(o);
   }
   std::vector<uint8_t> frame(int frames = 2) {
     for (int i = 0; i < frames; ++i) session_->step(1.f / 60.f);
@@ -85,13 +59,7 @@ class PassRender : public ::testing::Test {
     }
     return rgba;
   }
-  te::World& world() { return session_->world(); }
   te::QualitySettings& quality() { return world().app().quality; }
-
-  te::GlWindow window_;
-  fs::path data_;
-  std::unique_ptr<tressidor::Session> session_;
-  te::GlRenderer* renderer_ = nullptr;
 };
 
 // A camera level with the horizon, looking at the open sky (the moon to the left).

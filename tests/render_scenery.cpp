@@ -135,11 +135,7 @@ TEST(Building, SceneDataRefusesBadBuildingsAndWindows) {
            R"({"type": "Mesh", "windows": [-1, 2]})",
            R"({"type": "Mesh", "windows": [1, 2], "windowLit": -0.1})",
        }) {
-    std::string error;
-    std::string text = std::string(R"({"objects": [{"name": "X", "components": [)") + bad + "]}]}";
-    te::SceneSource src{"bad", "<bad>", text, 0};
-    EXPECT_FALSE(w->loadSceneNow(src, error)) << bad;
-    EXPECT_NE(error.find("field"), std::string::npos) << error;
+    testutil::expectFieldRefused(*w, testutil::oneComponentScene(bad));
   }
 }
 

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/session.h"
+#include "engine/scene/registry.h"
 #include "support.h"
 
 namespace testutil {
@@ -20,6 +22,18 @@ namespace testutil {
 // (which loads "1") comes back to the sandbox.
 inline void sandboxAsStageOne(tressidor::Session& s) {
   s.addScene("1", te::assetRoot() + "/scenes/Sandbox.json");
+}
+
+// A file of the tests' data folder.
+inline std::string testData(const std::string& name) { return std::string(TRESSIDOR_TEST_DATA) + "/" + name; }
+
+// Options playing a scene file of the tests' data folder, and a script file
+// of it when `scriptFile` is not empty.
+inline tressidor::Options dataScene(const std::string& scene, const std::string& scriptFile = "") {
+  tressidor::Options o;
+  o.sceneFile = testData(scene);
+  if (!scriptFile.empty()) o.script = testData(scriptFile);
+  return o;
 }
 
 class ScenarioRun {
@@ -57,6 +71,18 @@ class ScenarioRun {
   te::World& world() { return session_->world(); }
   te::Object* player() { return world().findWithTag("jogador"); }
   const std::filesystem::path& dir() const { return dir_; }
+  // As when the title menu was dismissed earlier in the launch.
+  void dismissTitleMenu() { session_->prefs().setInt("i", 1); }
+  // The object at `path`, or else the first one of that name anywhere (a
+  // failure when there is none).
+  te::Object& obj(const std::string& path) {
+    te::Object* o = world().find(path);
+    if (!o)
+      for (auto& p : world().objects())
+        if (p->name == path) o = p.get();
+    EXPECT_NE(o, nullptr) << path;
+    return *o;
+  }
 
   void frame() { session_->step(1.0f / 60); }
   void seconds(double s) {
@@ -86,6 +112,50 @@ class ScenarioRun {
     return o;
   }
   std::filesystem::path dir_;
+  std::unique_ptr<tressidor::Session> session_;
+  bool started_ = false;
+};
+
+// One launch of the game, headless, on the data folder `data`, which is kept
+// between launches (a ScenarioRun's folder is its own). The class-level state
+// starts afresh, as in a new process; `script`, when not empty, is written
+// beside the folder and played; `prepare` readies the session before it starts.
+class Launch {
+ public:
+  Launch(const std::filesystem::path& data, tressidor::Options o, const std::string& script,
+         const std::function<void(tressidor::Session&)>& prepare = {}) {
+    o.headless = true;
+    o.dataDir = data.string();
+    if (!script.empty()) {
+      o.script = (data.parent_path() / "s.script").string();
+      std::ofstream(o.script) << script;
+    }
+    te::resetSharedState();
+    session_ = std::make_unique<tressidor::Session>(o);
+    if (prepare) prepare(*session_);
+    std::string error;
+    int status = 0;
+    started_ = session_->start(error, status);
+    EXPECT_TRUE(started_) << error;
+  }
+  ~Launch() = default;
+  Launch(const Launch&) = delete;
+  Launch& operator=(const Launch&) = delete;
+
+  bool started() const { return started_; }
+  tressidor::Session& session() { return *session_; }
+  te::World& world() { return session_->world(); }
+  std::string scene() { return world().scenes().currentName(); }
+  te::Object* find(const std::string& path) { return world().find(path); }
+  te::Object* player() { return world().findWithTag("jogador"); }
+  void frame() { session_->step(1.0f / 60); }
+  void seconds(double s) {
+    for (int i = 0, n = int(s * 60 + 0.5); i < n; ++i) frame();
+  }
+  // Ends the run now, as quitting does: the store is written through.
+  void quit() { session_.reset(); }
+
+ private:
   std::unique_ptr<tressidor::Session> session_;
   bool started_ = false;
 };

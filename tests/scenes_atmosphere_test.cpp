@@ -18,13 +18,8 @@ constexpr float kDt = 0.1f;
 const te::Vec4 kDusk{0.5f, 0.4f, 0.45f, 1};
 const te::Vec4 kNight{0.02f, 0.03f, 0.08f, 1};
 
-struct Lighting : ::testing::Test {
-  std::unique_ptr<te::World> w = [] {
-    auto world = testutil::makeWorld();
-    world->addSystem(std::make_unique<te::SceneLook>());
-    return world;
-  }();
-  te::Object& player = w->create("Player");
+struct Lighting : testutil::PlayerWorld {
+  te::SceneLook& sceneLook = w->addSystem(std::make_unique<te::SceneLook>());
   te::Object& moon = w->create("Lua");
   te::Object& eye = w->create("Camera");
   te::Object& nightEye = w->create("CameraNoite");
@@ -37,6 +32,7 @@ struct Lighting : ::testing::Test {
   te::RenderSettings& look = *te::renderSettingsOf(*w);
 
   void SetUp() override {
+    dt = kDt;
     camera.background = kDusk;
     night.background = kNight;
     nightEye.setActive(false);  // only its colour is used
@@ -49,10 +45,6 @@ struct Lighting : ::testing::Test {
     il.objdia = &day1;
     il.objdia2 = &day2;
     il.dist = 200;
-  }
-  void frameAt(float x, float y = 0) {
-    player.setPosition({x, y, 0});
-    w->frame(kDt);
   }
 };
 
@@ -69,14 +61,14 @@ TEST_F(Lighting, DayIsNearEitherMarkerWithTheRadiusInclusive) {
       {1100, 50, true},
   };
   for (const Case& c : cases) {
-    frameAt(c.x, c.y);
+    at(c.x, c.y);
     EXPECT_EQ(il.dia, c.dia) << c.x << "," << c.y;
   }
 }
 
 TEST_F(Lighting, NightDimsTheLightAndSetsTheNightBackgroundAndFog) {
   light.intensity = 1.0f;
-  frameAt(500);  // out of both reaches from the first frame
+  at(500);  // out of both reaches from the first frame
   EXPECT_FLOAT_EQ(light.intensity, 1.0f - 0.1f * kDt);
   EXPECT_EQ(camera.background, kNight);
   EXPECT_FLOAT_EQ(look.fogDensity, 0.07f);
@@ -85,37 +77,37 @@ TEST_F(Lighting, NightDimsTheLightAndSetsTheNightBackgroundAndFog) {
 
 TEST_F(Lighting, NightStopsDimmingAtItsFloorAndThenTouchesNothing) {
   light.intensity = 0.3f;
-  frameAt(500);
+  at(500);
   EXPECT_FLOAT_EQ(light.intensity, 0.3f);
   EXPECT_EQ(camera.background, kDusk) << "not set at or below 0.3";
   EXPECT_FLOAT_EQ(look.fogDensity, 0.01f);
 
   // From above, the last step may pass the floor by less than one step.
   light.intensity = 0.305f;
-  frameAt(500);
+  at(500);
   EXPECT_FLOAT_EQ(light.intensity, 0.295f);
-  for (int i = 0; i < 20; ++i) frameAt(500);
+  for (int i = 0; i < 20; ++i) at(500);
   EXPECT_FLOAT_EQ(light.intensity, 0.295f);
 }
 
 TEST_F(Lighting, DayBrightensToItsCeilingAndNeverRestoresTheDusk) {
   light.intensity = 0.5f;
-  for (int i = 0; i < 30; ++i) frameAt(500);  // night: down to about 0.3
+  for (int i = 0; i < 30; ++i) at(500);  // night: down to about 0.3
   ASSERT_LE(light.intensity, 0.3f);
   camera.background = kNight;
   look.fogDensity = 0.07f;
 
   float before = light.intensity;
-  frameAt(0);
+  at(0);
   EXPECT_FLOAT_EQ(light.intensity, before + 0.1f * kDt);
-  for (int i = 0; i < 40; ++i) frameAt(0);
+  for (int i = 0; i < 40; ++i) at(0);
   EXPECT_GT(light.intensity, 0.4f);
   EXPECT_LE(light.intensity, 0.4f + 0.1f * kDt + 1e-6f) << "stops within one step past 0.4";
   EXPECT_EQ(camera.background, kNight);
   EXPECT_FLOAT_EQ(look.fogDensity, 0.07f);
 
   light.intensity = 0.4f;  // exactly the ceiling still brightens
-  frameAt(0);
+  at(0);
   EXPECT_FLOAT_EQ(light.intensity, 0.4f + 0.1f * kDt);
 }
 
@@ -135,9 +127,7 @@ TEST_F(Lighting, StartUpClearsTheDayFlag) {
   EXPECT_FALSE(il.dia);
 }
 
-struct Music : ::testing::Test {
-  std::unique_ptr<te::World> w = testutil::makeWorld();
-  te::Object& player = w->create("Player");
+struct Music : testutil::PlayerWorld {
   te::Object *m1 = &w->create("m1"), *m2 = &w->create("m2"), *m3 = &w->create("m3");
   te::Object *s1 = &w->create("s1"), *s2 = &w->create("s2"), *s3 = &w->create("s3");
   Musica& m = player.add<Musica>();
@@ -148,13 +138,7 @@ struct Music : ::testing::Test {
     m3->setPosition({0, 0, 0});
     m.obj1 = m1, m.som1 = s1, m.obj2 = m2, m.som2 = s2, m.obj3 = m3, m.som3 = s3;
   }
-  std::string playing() const {
-    return std::string(s1->activeSelf() ? "1" : "-") + (s2->activeSelf() ? "2" : "-") + (s3->activeSelf() ? "3" : "-");
-  }
-  void at(float x) {
-    player.setPosition({x, 0, 0});
-    w->frame(1.f / 60);
-  }
+  std::string playing() const { return testutil::activeDigits({s1, s2, s3}); }
 };
 
 TEST_F(Music, StartUpSilencesAllThree) {
@@ -187,9 +171,7 @@ TEST_F(Music, MarkersAreMeasuredFromTheComponentsObjectEachOnItsOwn) {
   EXPECT_EQ(playing(), "-2-");
 }
 
-struct SetPiece : ::testing::Test {
-  std::unique_ptr<te::World> w = testutil::makeWorld();
-  te::Object& player = w->create("Player");
+struct SetPiece : testutil::PlayerWorld {
   te::Object& spot = w->create("Placa");
   te::Object& door = w->create("Porta");
   te::Animator& anim = door.add<te::Animator>();
@@ -199,10 +181,6 @@ struct SetPiece : ::testing::Test {
     spot.setPosition({10, 0, 0});
     a.jogador = &player;
     a.anim = &anim;
-  }
-  void at(float x) {
-    player.setPosition({x, 0, 0});
-    w->frame(1.f / 60);
   }
 };
 

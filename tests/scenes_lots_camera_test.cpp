@@ -11,9 +11,7 @@ namespace {
 using tressidor::DistaciaCamera;
 using tressidor::GerenteLotes;
 
-struct Lots : ::testing::Test {
-  std::unique_ptr<te::World> w = testutil::makeWorld();
-  te::Object& player = w->create("Player");
+struct Lots : testutil::PlayerWorld {
   te::Object& manager = w->create("Lotes");
   te::Object& block1 = w->create("Quarteirao1");
   te::Object& block2 = w->create("Quarteirao2");
@@ -35,14 +33,7 @@ struct Lots : ::testing::Test {
     g.quarteirao2 = &block2;
     g.quarteirao3 = &block3;
   }
-  std::string blocks() const {
-    return std::string(block1.activeSelf() ? "1" : "-") + (block2.activeSelf() ? "2" : "-") +
-           (block3.activeSelf() ? "3" : "-");
-  }
-  void at(float x, float y = 0) {
-    player.setPosition({x, y, 0});
-    w->frame(1.f / 60);
-  }
+  std::string blocks() const { return testutil::activeDigits({&block1, &block2, &block3}); }
 };
 
 TEST_F(Lots, EachMarkerWithinReachAppliesItsRowAndTheLastRuleWins) {
@@ -90,9 +81,7 @@ TEST_F(Lots, OnlyMarkersOneThreeAndSixAreRead) {
   EXPECT_EQ(blocks(), "123");
 }
 
-struct Framing : ::testing::Test {
-  std::unique_ptr<te::World> w = testutil::makeWorld();
-  te::Object& player = w->create("Player");
+struct Framing : testutil::PlayerWorld {
   te::Object& rig = w->create("camerasegue", &player);
   te::Object& yard = w->create("Patio");
   DistaciaCamera& c = yard.add<DistaciaCamera>();
@@ -117,28 +106,24 @@ TEST_F(Framing, WideWithinTheRadiusInclusiveCloseBeyond) {
       {{0, 0, 0}, false},
   };
   for (const Case& k : cases) {
-    player.setPosition(k.player);
-    w->frame(1.f / 60);
+    at(k.player.x, k.player.y);
     te::Vec3 want = k.wide ? te::Vec3(0.49f, 5.35f, -7.86f) : te::Vec3(0.49f, 2.85f, -5.19f);
     EXPECT_EQ(rig.localPosition(), want) << k.player.x << "," << k.player.y;
   }
 }
 
 TEST_F(Framing, TheRigIsPlacedEveryFrameAndJumpsAtOnce) {
-  player.setPosition({0, 0, 0});
-  w->frame(1.f / 60);
+  at(0);
   rig.setLocalPosition({3, 3, 3});
   w->frame(1.f / 60);
   EXPECT_EQ(rig.localPosition(), DistaciaCamera::kClose) << "nothing else may move the rig";
-  player.setPosition({21, 0, 0});
-  w->frame(1.f / 60);
+  at(21);
   EXPECT_EQ(rig.localPosition(), DistaciaCamera::kWide) << "no smoothing";
 }
 
 TEST_F(Framing, AnIntegerRadiusIsComparedAsAFloat) {
   c.dist = 2;
-  player.setPosition({22.4f, 0, 0});
-  w->frame(1.f / 60);
+  at(22.4f);
   EXPECT_EQ(rig.localPosition(), DistaciaCamera::kClose);
 }
 

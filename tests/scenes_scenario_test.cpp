@@ -30,45 +30,27 @@ namespace {
 constexpr const char* kStorePage = "https://play.google.com/store/apps/details?id=com.Pimbrook.Tressidor";
 
 // One launch of the game on the data folder `data` (kept between launches).
-class Launch {
+// The chain runs through the sandbox as stage "1": its markers stand a few
+// steps apart, where these launches expect them.
+class Launch : public testutil::Launch {
  public:
   Launch(const fs::path& data, const std::string& script, const std::string& scene = "",
-         std::optional<te::Language> lang = std::nullopt) {
+         std::optional<te::Language> lang = std::nullopt)
+      : testutil::Launch(data, options(scene, lang), script, testutil::sandboxAsStageOne) {}
+  static Options options(const std::string& scene, std::optional<te::Language> lang) {
     Options o;
-    o.headless = true;
     o.scene = scene;
     o.lang = lang;
-    o.dataDir = data.string();
-    o.script = (data.parent_path() / "s.script").string();
-    std::ofstream(o.script) << script;
-    te::resetSharedState();
-    session_ = std::make_unique<Session>(o);
-    // The chain runs through the sandbox as stage "1": its markers stand a
-    // few steps apart, where these launches expect them.
-    testutil::sandboxAsStageOne(*session_);
-    std::string error;
-    int status = 0;
-    EXPECT_TRUE(session_->start(error, status)) << error;
+    return o;
   }
-  Session& session() { return *session_; }
-  te::World& world() { return session_->world(); }
-  std::string scene() { return world().scenes().currentName(); }
-  te::Object* find(const std::string& path) { return world().find(path); }
   bool menuUp() { return find("StageUi/menuobj")->activeSelf(); }
   float playerX() { return world().findWithTag("jogador")->position().x; }
   float markerX(int n) { return find("Checkpoints/save" + std::to_string(n))->position().x; }
-  void frame() { session_->step(1.0f / 60); }
-  void seconds(double s) {
-    for (int i = 0; i < int(s * 60 + 0.5); ++i) frame();
-  }
   template <class F>
   bool until(double limit, F done) {
     for (int i = 0; i < int(limit * 60 + 0.5) && !done(); ++i) frame();
     return done();
   }
-
- private:
-  std::unique_ptr<Session> session_;
 };
 
 int32_t stored(const fs::path& data, const std::string& key) {

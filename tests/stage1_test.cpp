@@ -23,6 +23,7 @@
 #include "game/pursuers/ia_cachorro.h"
 #include "game/scenes/lotes.h"
 #include "game/scenes/naoapaga.h"
+#include "scenario.h"
 #include "support.h"
 
 namespace {
@@ -44,42 +45,17 @@ std::string readFile(const std::string& path) {
 
 // One headless launch on its own data folder. `stored` seeds the preferences
 // first (a checkpoint taken, the title menu already dismissed...).
-class Launch {
+class Launch : public testutil::Launch {
  public:
   Launch(const std::string& name, const std::string& script, const std::string& scene,
       const std::map<std::string, int32_t>& stored = {})
-      : dir_(testutil::scratchDir(name)) {
-    fs::create_directories(dir_ / "data");
-    {
-      te::FilePreferences prefs((dir_ / "data" / "preferences").string());
-      for (const auto& [k, v] : stored) prefs.setInt(k, v);
-    }
-    Options o;
-    o.headless = true;
-    o.scene = scene;
-    o.dataDir = (dir_ / "data").string();
-    o.script = (dir_ / "s.script").string();
-    std::ofstream(o.script) << script;
-    te::resetSharedState();
-    session_ = std::make_unique<Session>(o);
-    std::string error;
-    int status = 0;
-    started_ = session_->start(error, status);
-    EXPECT_TRUE(started_) << error;
-  }
+      : testutil::Launch(seeded(name, stored), withScene(scene), script) {}
   ~Launch() {
-    session_.reset();
+    quit();
     fs::remove_all(dir_);
   }
-  bool started() const { return started_; }
-  Session& session() { return *session_; }
-  te::World& world() { return session_->world(); }
-  std::string scene() { return world().scenes().currentName(); }
-  te::Object* player() { return world().findWithTag("jogador"); }
-  te::Object* find(const std::string& path) { return world().find(path); }
-  double now() const { return session_->secondsRun(); }
-  void frame() { session_->step(1.0f / 60); }
-  bool done() const { return session_->shouldStop(); }
+  double now() { return session().secondsRun(); }
+  bool done() { return session().shouldStop(); }
   template <class F>
   double until(double limit, F cond) {
     double end = now() + limit;
@@ -91,9 +67,20 @@ class Launch {
   }
 
  private:
-  fs::path dir_;
-  std::unique_ptr<Session> session_;
-  bool started_ = false;
+  // A fresh folder for the launch, its data folder's preferences seeded.
+  static fs::path seeded(const std::string& name, const std::map<std::string, int32_t>& stored) {
+    fs::path data = testutil::scratchDir(name) / "data";
+    fs::create_directories(data);
+    te::FilePreferences prefs((data / "preferences").string());
+    for (const auto& [k, v] : stored) prefs.setInt(k, v);
+    return data;
+  }
+  static Options withScene(const std::string& scene) {
+    Options o;
+    o.scene = scene;
+    return o;
+  }
+  fs::path dir_ = fs::path(session().options().dataDir).parent_path();
 };
 
 TEST(Stage1Playthrough, FromAFreshLaunchThroughEveryCheckpointToTheTruckScene) {

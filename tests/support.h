@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -40,6 +40,19 @@ inline void loadText(te::World& w, const std::string& text, const std::string& n
   ASSERT_TRUE(w.loadSceneNow(src, error)) << error;
 }
 
+// Scene text of one object, "X", holding one component given as JSON.
+inline std::string oneComponentScene(const std::string& component) {
+  return R"({"objects": [{"name": "X", "components": [)" + component + "]}]}";
+}
+
+// Expects the scene text refused by the loader with an error naming the field at fault.
+inline void expectFieldRefused(te::World& w, const std::string& text) {
+  std::string error;
+  te::SceneSource src{"bad", "<bad>", text, 0};
+  EXPECT_FALSE(w.loadSceneNow(src, error)) << text;
+  EXPECT_NE(error.find("field"), std::string::npos) << error;
+}
+
 // Runs `frames` frames of `dt` seconds.
 inline void run(te::World& w, int frames, float dt = 1.0f / 60.0f) {
   for (int i = 0; i < frames; ++i) w.frame(dt);
@@ -49,6 +62,32 @@ inline void run(te::World& w, int frames, float dt = 1.0f / 60.0f) {
 inline void runFor(te::World& w, float seconds, float dt = 1.0f / 60.0f) {
   int frames = int(seconds / dt + 0.5f);
   run(w, frames, dt);
+}
+
+// A small world and a "Player" object moved by hand: the base of the
+// fixtures of components that watch where the player stands.
+struct PlayerWorld : ::testing::Test {
+  std::unique_ptr<te::World> w = makeWorld();
+  te::Object& player = w->create("Player");
+  float dt = 1.0f / 60.0f;  // the frame `at` runs
+
+  // Puts the player at (x, y) on the lane and runs one frame.
+  void at(float x, float y = 0) {
+    player.setPosition({x, y, 0});
+    w->frame(dt);
+  }
+};
+
+// Which of `objects` are active, by their place in the list: "1-3" when the
+// first and the third are.
+inline std::string activeDigits(std::initializer_list<const te::Object*> objects) {
+  std::string s;
+  int n = 0;
+  for (const te::Object* o : objects) {
+    ++n;
+    s += o->activeSelf() ? char('0' + n) : '-';
+  }
+  return s;
 }
 
 }  // namespace testutil

@@ -183,15 +183,10 @@ TEST(Ui, DrawListIsOrderedByLayerThenSceneOrder) {
 
 TEST(Ui, SceneDataRefusesUnknownShapesAndAlignments) {
   auto w = testutil::makeWorld();
-  std::string error;
   for (const char* bad : {R"({"objects": [{"name": "I", "components": [{"type": "Image", "shape": "oval"}]}]})",
                           R"({"objects": [{"name": "T", "components": [{"type": "TextLabel", "align": "middle"}]}]})",
-                          R"({"objects": [{"name": "C", "components": [{"type": "Canvas", "referenceResolution": [0, 720]}]}]})"}) {
-    te::SceneSource src{"bad", "<bad>", bad, 0};
-    error.clear();
-    EXPECT_FALSE(w->loadSceneNow(src, error)) << bad;
-    EXPECT_NE(error.find("field"), std::string::npos) << error;
-  }
+                          R"({"objects": [{"name": "C", "components": [{"type": "Canvas", "referenceResolution": [0, 720]}]}]})"})
+    testutil::expectFieldRefused(*w, bad);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(MenusLaunch, AdvertisementOfferAfterADeathNeverDoubledNorInTheTruckScene) {
   ScenarioRun s("menus_launch_ads", o, "");
   ASSERT_TRUE(s.started());
   s.world().scenes().registerFile("1", te::assetRoot() + "/scenes/Sandbox.json");
-  s.session().prefs().setInt("i", 1);
+  s.dismissTitleMenu();
   te::Object* offer = s.world().find("AdOffer/tela/oferta");
   ASSERT_NE(offer, nullptr);
   // From launch into the stage, the player alive: the offer never shows, not

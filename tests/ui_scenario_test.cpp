@@ -30,7 +30,7 @@ constexpr const char* kCloseSettings = "990 512";
 // in for), with the title menu dismissed earlier in this launch.
 struct Stage : ScenarioRun {
   explicit Stage(const std::string& name, const std::string& script) : ScenarioRun(name, script, "Sandbox") {
-    session().prefs().setInt("i", 1);
+    dismissTitleMenu();
   }
   std::string scene() { return world().scenes().currentName(); }
   te::Object* find(const char* path) { return world().find(path); }

@@ -117,20 +117,40 @@ T field(te::Component& c, const std::string& name, T otherwise) {
 }
 
 // The mechanisms, pursuers, hazards and helpers of the game, as a designer names them.
+// Components marked by one label at their own object.
+struct PlainMark {
+  const char* type;
+  const char* label;
+  unsigned colour;
+};
+constexpr PlainMark kPlainMarks[] = {
+    {"Ativador", "plate", 0xd0b000},         {"Muralha", "collapsing wall", 0x707070},
+    {"AumentaDist", "hard landing", 0xe06020}, {"Escada", "ladder", 0x806040},
+    {"SuporteSubir", "ledge climb", 0x806040}, {"Deslize", "slide", 0x806040},
+    {"CaixaGrande", "big box", 0xb07030},      {"Animador", "set piece", 0x3080c0},
+    {"DistaciaCamera", "wide view", 0x3080c0},
+};
+
+const PlainMark* plainMark(const std::string& type) {
+  for (const PlainMark& m : kPlainMarks)
+    if (type == m.type) return &m;
+  return nullptr;
+}
+
 void marksOf(te::Object& o, std::vector<Mark>& out) {
   Vec3 p = o.position();
   auto add = [&](const std::string& label, unsigned colour, Vec3 at) { out.push_back({at.x, at.y, label, hex(colour)}); };
   for (const auto& cp : o.components()) {
     te::Component& c = *cp;
     const std::string& type = c.typeName();
-    if (type == "Salvar") {
+    if (const PlainMark* m = plainMark(type)) {
+      add(m->label, m->colour, p);
+    } else if (type == "Salvar") {
       for (int n = 1; n <= 12; ++n)
         if (te::Object* m = refField(c, "save" + std::to_string(n))) {
           Vec3 at = m->position();
           out.push_back({at.x, at.y, std::to_string(n), hex(0x20a040), true});
         }
-    } else if (type == "Ativador") {
-      add("plate", 0xd0b000, p);
     } else if (type == "Ativador2") {
       add("plate pair", 0xd0b000, p);
       if (te::Object* other = refField(c, "caixa2")) add("plate pair", 0xd0b000, other->position());
@@ -138,15 +158,11 @@ void marksOf(te::Object& o, std::vector<Mark>& out) {
       bool last = field<bool>(c, "ultimagaragem", false), grille = field<bool>(c, "grade", false);
       bool garage = field<bool>(c, "garagem", true);
       add(last ? "last button" : grille ? "grille button" : garage ? "garage button" : "set-piece button", 0xd03030, p);
-    } else if (type == "Muralha") {
-      add("collapsing wall", 0x707070, p);
     } else if (type == "Andaime") {
       add("scaffold", 0xe08020, p);
       if (te::Object* target = refField(c, "concreto")) add("concrete", 0x707070, target->position());
     } else if (type == "ObjMorte") {
       add("lethal r" + std::to_string(field<int32_t>(c, "dist", 2)), 0xe02020, p);
-    } else if (type == "AumentaDist") {
-      add("hard landing", 0xe06020, p);
     } else if (type == "IaCachorro") {
       add("dog", 0x101010, p);
       if (te::Object* wake = refField(c, "ativa")) add("dog wakes", 0x505050, wake->position());
@@ -154,22 +170,10 @@ void marksOf(te::Object& o, std::vector<Mark>& out) {
       add("man", 0x101010, p);
       if (te::Object* wake = refField(c, "ativa")) add("man wakes", 0x505050, wake->position());
       if (te::Object* hit = refField(c, "posacerto")) add("strike", 0x803030, hit->position());
-    } else if (type == "Escada") {
-      add("ladder", 0x806040, p);
-    } else if (type == "SuporteSubir") {
-      add("ledge climb", 0x806040, p);
-    } else if (type == "Deslize") {
-      add("slide", 0x806040, p);
     } else if (type == "Caixa") {
       add(field<bool>(c, "lancada", false) ? "launched box" : "box", 0xb07030, p);
-    } else if (type == "CaixaGrande") {
-      add("big box", 0xb07030, p);
     } else if (type == "Elevador" && o.tag == "jogador") {
       // the player's rider; the elevator itself is marked by its floor
-    } else if (type == "Animador") {
-      add("set piece", 0x3080c0, p);
-    } else if (type == "DistaciaCamera") {
-      add("wide view", 0x3080c0, p);
     } else if (type == "GerenteLotes") {
       for (const char* n : {"lote1", "lote3", "lote6"})
         if (te::Object* m = refField(c, n)) add(std::string("lot ") + (n + 4), 0x3080c0, m->position());
