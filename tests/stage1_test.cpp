@@ -270,9 +270,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "16.4 release W\n16.5 hold D\n",
                        FromCheckpoint::Passes, 4},
         FromCheckpoint{"dog_bites_who_stops", 3, "0.2 hold D\n2.6 release D\n", FromCheckpoint::Dies, 0},
-        // The tall gate wants a box on each of its plates; one pushed across
-        // both is not enough.
-        FromCheckpoint{"tall_gate_with_one_box", 5, "0.2 hold D\n", FromCheckpoint::Blocked, 0, 18},
+        // The tall gate wants a box on each of its plates: the shelf's box
+        // pushed down and on across the second plate, the first box left
+        // behind, is not enough.
+        FromCheckpoint{"tall_gate_with_one_box", 5, "0.2 hold D\n2.0 hold Space\n4.5 release Space\n",
+                       FromCheckpoint::Blocked, 0, 18},
         // The scaffold's ball reaches the concrete only with all three axes out:
         // a jump over the first plate leaves it standing (walking over them all
         // is the cable's case below).
