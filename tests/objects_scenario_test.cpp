@@ -262,6 +262,25 @@ TEST(BoxesPlay, TheElevatorComingDownShovesThePlayerOutOfItsPitNeverThroughTheGr
   }
 }
 
+TEST(BoxesPlay, ARiderWhoDropsOffTheRaisedFloorIntoThePitIsFreedThereNotDraggedDown) {
+  Play p("pitdrop", "boxes_sandbox_ladder.json", "", false);
+  te::Object& floor = p.obj("BoxArea/Elevador/piso");
+  ASSERT_TRUE(p.runUntil(8.0, [&] { return floor.position().y > 2.9f; }));
+  p.player()->setPosition(floor.position() + te::Vec3(0, 0.25f, 0));
+  ASSERT_TRUE(p.runUntil(0.5, [&] { return p.player()->parent() == &floor; }));
+  // Off the edge and down into the open pit, as a jump off it ends.
+  p.player()->setPosition(te::Vec3(floor.position().x, 0.5f, 0));
+  ASSERT_TRUE(p.runUntil(1.0, [&] { return p.player()->parent() == nullptr; }));
+  float lowest = 1;
+  p.runUntil(7.0, [&] {
+    lowest = std::min(lowest, p.player()->position().y);
+    return false;
+  });
+  EXPECT_NEAR(floor.position().y, -0.08f, 1e-3f) << "the floor is down";
+  EXPECT_GT(lowest, 0.05f);
+  EXPECT_NEAR(p.player()->position().y, 0.12f, 0.03f);
+}
+
 // The scripts the scene format documents, run through the game binary with a
 // trace and watched objects, as a designer would run them.
 double traceNumber(const std::string& line, const std::string& key, int index = -1) {
