@@ -44,11 +44,18 @@ struct Scene {
   te::GlRenderer* renderer = nullptr;
   std::string error;
 
-  bool open(int w, int h) {
+  // `level`: the saved graphics choice, which a scene's settings menu applies every frame.
+  bool open(int w, int h, int level) {
     const char* d = std::getenv("DISPLAY");
     if (!d || !*d) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (!window.open("bench", w, h, true, error)) return false;
     data = std::filesystem::temp_directory_path() / ("tressidor-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(data);
+    {
+      te::FilePreferences prefs((data / "preferences").string());
+      prefs.setInt("i", 1);
+      prefs.setInt("igraficos", level == 0 ? 0 : 1);
+    }
     tressidor::Options o;
     o.headless = true;
     const char* scene = std::getenv("TRESSIDOR_BENCH_SCENE");
@@ -109,7 +116,7 @@ void passCounters(benchmark::State& state, te::GlRenderer& r, const std::functio
 
 void renderSandbox(benchmark::State& state) {
   Scene s;
-  if (!s.open(1280, 720)) {
+  if (!s.open(1280, 720, int(state.range(1)))) {
     state.SkipWithError(s.error.c_str());
     return;
   }
@@ -148,7 +155,7 @@ void renderSandbox(benchmark::State& state) {
 
 void renderParticles(benchmark::State& state) {
   Scene s;
-  if (!s.open(1280, 720)) {
+  if (!s.open(1280, 720, 1)) {
     state.SkipWithError(s.error.c_str());
     return;
   }

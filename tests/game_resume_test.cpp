@@ -97,6 +97,22 @@ TEST(Resume, AfterAStage3CheckpointTheLaunchResumesInStage3AtThatMarker) {
   std::filesystem::remove_all(dir);
 }
 
+// Checkpoint 12 lies up on the walkway over the kennel: a launch puts him
+// there on his feet, and he stays up there until he walks on.
+TEST(Resume, TheLastStage3CheckpointResumesOnTheWalkwayAboveTheKennel) {
+  auto dir = testutil::scratchDir("resume_walkway");
+  const auto data = dir / "data";
+  store(data, {12, 3});
+  Launch again(data);
+  again.seconds(kIntro + 1);
+  ASSERT_EQ(again.scene(), "3");
+  EXPECT_LT(te::distance(again.player()->position(), again.marker(12)), 0.2f);
+  EXPECT_GT(again.player()->position().y, 1.4f) << "on the walkway, not under it";
+  EXPECT_FALSE(Jogador::levantar);
+  EXPECT_TRUE(Jogador::vivo);
+  std::filesystem::remove_all(dir);
+}
+
 // Scene "2", or stage 3 before its first checkpoint and first death, has not
 // stored the new stage: the next launch goes back to stage 1's checkpoint.
 TEST(Resume, QuittingInTheCutSceneOrEarlyInStage3ResumesInStage1) {

@@ -1,6 +1,8 @@
 // The player in the sandbox, driven by scripts through a whole session.
 #include <gtest/gtest.h>
 
+#include "engine/render/particles.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -171,6 +173,13 @@ TEST(PlayerSandbox, LedgesGiveALightAndAHardLanding) {
     EXPECT_EQ(Jogador::tnochao > 1.0f, std::string(c.clip) == "Colide_Longo") << Jogador::tnochao;
     EXPECT_TRUE(s.jog()->animador->isPlaying(c.clip)) << c.clip << " after " << Jogador::tnochao;
     EXPECT_LT(s.player()->position().y, 0.02f + 0.26f) << c.clip;
+    // A hard landing throws up dust at his feet; a light one does not.
+    s.seconds(0.1);
+    size_t dust = 0;
+    for (auto& o : s.world().objects())
+      if (o->name == "poeira" && o->activeInHierarchy())
+        if (auto* p = o->get<te::Particles>()) dust += p->particles().size();
+    EXPECT_EQ(dust > 0, std::string(c.clip) == "Colide_Longo") << c.clip << ": " << dust << " dust particles";
   }
 }
 

@@ -68,7 +68,7 @@ TEST(Render, PlaneFacesUpAndUnknownShapesAreEmpty) {
              c = p.vertices[p.indices[i + 2]].position;
     EXPECT_GT(glm::cross(b - a, c - a).y, 0.f);
   }
-  // Large faces are split into cells of at most 2 units, so lights shaded per vertex reach their middle.
+  // Large floors are split into cells, so lights shaded per vertex reach their middle.
   te::MeshData floor = te::buildMesh("box", {40, 1, 6});
   float nearestToMiddle = 1e9f;
   for (const auto& v : floor.vertices)

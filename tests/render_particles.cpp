@@ -49,9 +49,27 @@ TEST_F(Emitters, BurstComesOnEachActivationAndParticlesDieAtTheirLifetime) {
   testutil::runFor(*w, 0.6f);
   EXPECT_TRUE(part("Burst").particles().empty()) << "lifetime 0.5 s";
   w->find("Burst")->setActive(false);
+  testutil::run(*w, 1);
   w->find("Burst")->setActive(true);
   testutil::run(*w, 1);
   EXPECT_EQ(part("Burst").particles().size(), 12u) << "a second activation, a second puff";
+}
+
+// Off and on again between two frame updates is, to the emitter, staying on:
+// its particles live on and no new burst comes. Off for a frame restarts it.
+TEST_F(Emitters, OffAndOnWithinAFrameRunsOnOffForAFrameRestarts) {
+  w->find("Burst")->setActive(true);
+  testutil::run(*w, 1);
+  testutil::runFor(*w, 0.3f);
+  ASSERT_EQ(part("Burst").particles().size(), 12u);
+  const float age = part("Burst").particles()[0].age;
+  w->find("Burst")->setActive(false);
+  w->find("Burst")->setActive(true);
+  testutil::run(*w, 1);
+  ASSERT_EQ(part("Burst").particles().size(), 12u);
+  EXPECT_GT(part("Burst").particles()[0].age, age) << "the same puff, a frame older";
+  testutil::runFor(*w, 0.3f);
+  EXPECT_TRUE(part("Burst").particles().empty()) << "no second puff: it stayed on";
 }
 
 TEST_F(Emitters, GravityPullsAndPauseFreezes) {

@@ -3,6 +3,7 @@
 // checkpoints, passed with care and lost by a careless player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -211,8 +212,9 @@ struct FromCheckpoint {
   const char* name;
   int checkpoint;
   const char* script;
-  enum Outcome { Passes, Dies } outcome;
+  enum Outcome { Passes, Dies, Blocked } outcome;
   int reaches;  // Passes: the checkpoint taken next (10: the truck scene)
+  float shut = 0;  // Blocked: the x of the way that stays shut to him
 };
 
 std::ostream& operator<<(std::ostream& os, const FromCheckpoint& c) { return os << c.name; }
@@ -235,6 +237,16 @@ TEST_P(Stage1Sections, PlayedFromTheirCheckpoint) {
     });
     EXPECT_LT(died, 0) << "died at x " << run.player()->position().x;
     EXPECT_GT(reached, 0) << "did not reach " << c.reaches << "; at x " << run.player()->position().x;
+  } else if (c.outcome == FromCheckpoint::Blocked) {
+    float furthest = 0;
+    run.until(15, [&] {
+      EXPECT_TRUE(Jogador::vivo) << "died at x " << run.player()->position().x;
+      furthest = std::max(furthest, run.player()->position().x);
+      return !Jogador::vivo;
+    });
+    EXPECT_LT(furthest, c.shut) << "the way should have stayed shut";
+    EXPECT_GT(furthest, c.shut - 2) << "he should have come up to it";
+    EXPECT_EQ(Salvar::isave, c.checkpoint);
   } else {
     double died = run.until(30, [] { return !Jogador::vivo; });
     ASSERT_GT(died, 0) << "a careless player survives at x " << run.player()->position().x;
@@ -251,15 +263,27 @@ TEST_P(Stage1Sections, PlayedFromTheirCheckpoint) {
 INSTANTIATE_TEST_SUITE_P(
     Hazards, Stage1Sections,
     ::testing::Values(
+        // The yard gate opens only under a load on its plate: who jumps the box
+        // and walks on finds it shut.
+        FromCheckpoint{"yard_gate_without_the_box", 1, "0.2 hold D\n0.45 press Space\n", FromCheckpoint::Blocked, 0, 87},
         // The dog wakes behind the player dropping into its yard.
         FromCheckpoint{"dog_outrun", 3,
                        "0.2 hold D\n8.3 hold Space\n10.3 release Space\n14.5 release D\n14.6 hold W\n"
                        "16.4 release W\n16.5 hold D\n",
                        FromCheckpoint::Passes, 4},
         FromCheckpoint{"dog_bites_who_stops", 3, "0.2 hold D\n2.6 release D\n", FromCheckpoint::Dies, 0},
+        // The tall gate wants a box on each of its plates; one pushed across
+        // both is not enough.
+        FromCheckpoint{"tall_gate_with_one_box", 5, "0.2 hold D\n", FromCheckpoint::Blocked, 0, 250},
+        // The scaffold's ball reaches the concrete only with all three axes out:
+        // a jump over the first plate leaves it standing (walking over them all
+        // is the cable's case below).
+        FromCheckpoint{"scaffold_plate_jumped", 7, "0.2 hold D\n0.4 press Space\n", FromCheckpoint::Blocked, 0, 321},
         // The live cable swings down every four seconds over the plank's end.
         FromCheckpoint{"cable_waited_for", 7, "0.2 hold D\n8.6 release D\n10.3 hold D\n", FromCheckpoint::Passes, 8},
         FromCheckpoint{"cable_walked_into", 7, "0.2 hold D\n8.6 release D\n9.4 hold D\n", FromCheckpoint::Dies, 0},
+        // The first garage's door rises only for the wall button.
+        FromCheckpoint{"garage_door_not_pressed", 8, "0.2 hold D\n", FromCheckpoint::Blocked, 0, 382},
         // The guard wakes as the player passes his booth.
         FromCheckpoint{"guard_outrun", 9,
                        "0.2 hold D\n5.9 release D\n6.05 click 1040 300\n8.1 hold D\n10.35 press Space\n",

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/animation/animation.h"
+#include "game/objects/deslize.h"
 #include "game/player/jogador.h"
 #include "game/progress/salvar.h"
 #include "game/pursuers/ia_humano.h"
@@ -43,7 +44,7 @@ constexpr float kWayRoundLadder = 40, kPanelTop = 3.05f;
 constexpr float kRopeSpot = 74.5f, kDockTop = 1.0f;
 constexpr float kGlass = 108.5f, kGate = 119, kTallGate = 138, kCable = 218.5f;
 constexpr float kWalkwayEnd = 158, kWalkwayTop = 1.5f, kRunGlass = 179, kRefuge = 196;
-constexpr float kKneelPoint = 240;
+constexpr float kSlideFoot = 205.5f, kSwitch = 214, kKneelPoint = 240;
 
 }  // namespace
 
@@ -140,15 +141,18 @@ TEST(Stage3Play, TheRopesFireDrivesTheGuardOutOfTheYard) {
 // cable kill a player who walks into them.
 TEST(Stage3Play, TheGlassAndTheLiveCableKillAWalker) {
   for (float hazard : {kGlass, kRunGlass, kCable}) {
-    Stage3 s("hazard", "5.6 hold D\n");
-    s.startAt(hazard - 4, 0.1f);
+    // At 13 s the watchman is at the far end of his beat, away from the cable.
+    Stage3 s("hazard", "13.6 hold D\n");
+    s.seconds(13);
+    s.place(hazard - 4, 0.1f);
     EXPECT_TRUE(s.until(3, [] { return !Jogador::vivo; }) >= 0) << "walking into the hazard at " << hazard;
-    EXPECT_LT(s.x(), hazard + 1);
+    EXPECT_NEAR(s.x(), hazard, 1.2f) << "killed by it, not before it";
   }
 }
 
 // Down from the walkway the kennel's dog wakes behind him. Who runs on, jumps
-// the glass and climbs the refuge is safe: the dog stops at the marker below.
+// the glass and climbs the refuge is safe: the dog stops at the marker below,
+// and he slides down the embankment beyond.
 // Who stops on the run, or goes back toward the kennel, is bitten.
 TEST(Stage3Play, TheKennelsDogChasesHimToTheRefuge) {
   struct Case {
@@ -170,10 +174,15 @@ TEST(Stage3Play, TheKennelsDogChasesHimToTheRefuge) {
     const float kennel = dog->position().x;
     s.seconds(1.5);
     EXPECT_NEAR(dog->position().x, kennel, 0.01f) << "asleep while he is on the walkway";
-    const bool bitten = s.until(14, [] { return !Jogador::vivo; }) >= 0;
+    bool slid = false;
+    const bool bitten = s.until(14, [&] {
+      slid = slid || Deslize::desliza;
+      return !Jogador::vivo;
+    }) >= 0;
     EXPECT_EQ(!bitten, c.survives);
     if (c.survives) {
       EXPECT_GT(s.x(), kRefuge + 7) << "over the refuge and down onto the bank";
+      EXPECT_TRUE(slid) << "down the embankment beyond it on the slide";
       EXPECT_GT(dog->position().x, kennel + 20) << "it ran after him";
       EXPECT_LT(dog->position().x, kRefuge - 4) << "the marker holds the dog below";
     }
@@ -224,6 +233,58 @@ TEST(Stage3Play, TheSidingsTallGateNeedsABoxOnEachPlate) {
       EXPECT_LT(s.x(), kTallGate - 0.2f) << "the gate stays shut";
     }
   }
+}
+
+// The watchman walks the bank on a 26 s beat and strikes at the switch: a
+// press while he walks by is struck down; one while he is at the far end of
+// his beat cuts the power and lets the player on to the river.
+TEST(Stage3Play, TheSwitchIsPressedWhileTheWatchmanIsAtTheFarEndOfHisBeat) {
+  struct Case {
+    const char* name;
+    double at;  // seconds from the stage's start: on the 26 s beat, he passes the switch at about 6
+    bool struck;
+  };
+  const Case cases[] = {
+      {"watch_near", 5.0, true},
+      {"watch_far", 13.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string press = std::to_string(c.at + 0.6) + " press Return\n";
+    Stage3 s(c.name, press);
+    s.seconds(c.at);
+    s.place(kSwitch, 0.1f);
+    const bool died = s.until(4, [] { return !Jogador::vivo; }) >= 0;
+    EXPECT_EQ(died, c.struck);
+    if (!c.struck) {
+      EXPECT_FALSE(s.active("Rio/Cabo")) << "the power is cut";
+    }
+  }
+}
+
+// Seen by the watchman, the player can lead him back to the foot of the slide:
+// the marker there stops him, and he goes back to his beat.
+TEST(Stage3Play, AWokenWatchmanLedBackToTheSlideGivesUp) {
+  // Down the slide while he rests at the near end of his beat (211, from 0
+  // to 4 s), a step too close, then straight back.
+  Stage3 s("watch_lure", "3.6 hold A\n5.0 release A\n");
+  s.seconds(2.5);
+  s.place(kSwitch - 4.5f, 0.1f);
+  IaHumano* watchman = s.world().find("Rio/Vigia/corpo")->get<IaHumano>();
+  bool died = false;
+  auto watch = [&](auto done) {
+    return [&, done] {
+      died = died || !Jogador::vivo;
+      return done();
+    };
+  };
+  ASSERT_TRUE(s.until(1, watch([&] { return !watchman->passivo; })) >= 0) << "he sees him";
+  ASSERT_TRUE(s.until(6, watch([&] { return watchman->passivo; })) >= 0) << "and gives up at the marker";
+  EXPECT_LT(s.x(), kSlideFoot + 2) << "back by the slide";
+  s.until(8, watch([] { return false; }));
+  EXPECT_FALSE(died);
+  EXPECT_TRUE(watchman->passivo);
+  EXPECT_GT(watchman->object().position().z, 1.5f) << "back on his beat behind the lane";
 }
 
 // At the river he kneels and stays; the dawn comes up and ends the stage.

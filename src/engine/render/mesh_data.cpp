@@ -9,13 +9,15 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// A face as a grid of cells at most kCell units across, so that light shaded
-// per vertex (the low quality's lamps) lands on large floors and walls too.
-constexpr float kCell = 2.f;
+// A face turned up (a floor) as a grid of cells at most kCell units across,
+// so that lamps shaded per vertex (the low quality's) leave their pools on
+// it; other faces stay one quad (every vertex costs in the shadow maps too).
+constexpr float kCell = 2.5f;
 
 void addQuad(MeshData& m, Vec3 origin, Vec3 du, Vec3 dv, Vec3 n, Vec2 uvScale) {
-  const int nu = std::clamp(int(std::ceil(glm::length(du) / kCell)), 1, 64);
-  const int nv = std::clamp(int(std::ceil(glm::length(dv) / kCell)), 1, 64);
+  const bool floor = n.y > 0.5f;
+  const int nu = floor ? std::clamp(int(std::ceil(glm::length(du) / kCell)), 1, 48) : 1;
+  const int nv = floor ? std::clamp(int(std::ceil(glm::length(dv) / kCell)), 1, 48) : 1;
   uint32_t base = uint32_t(m.vertices.size());
   for (int j = 0; j <= nv; ++j)
     for (int i = 0; i <= nu; ++i) {

@@ -52,14 +52,26 @@ void Particles::emit(int n) {
   }
 }
 
-void Particles::onEnable() {
-  // Going live again starts the effect afresh (a puff each activation).
-  live_.clear();
-  carry_ = 0;
-  burstDue_ = true;
-}
+void Particles::onEnable() { restartPending_ = true; }
 
-void Particles::update() { step(time().frameDt); }
+void Particles::update() {
+  const uint64_t frame = time().frame;
+  if (restartPending_) {
+    restartPending_ = false;
+    // Off for at least one frame update (or never updated): going live starts
+    // the effect afresh, a puff each activation. Off and on again since the
+    // last update: to this part it stayed on.
+    bool stayedOn = updatedOnce_ && lastUpdateFrame_ + 1 == frame;
+    if (!stayedOn) {
+      live_.clear();
+      carry_ = 0;
+      burstDue_ = true;
+    }
+  }
+  lastUpdateFrame_ = frame;
+  updatedOnce_ = true;
+  step(time().frameDt);
+}
 
 void Particles::step(float dt) {
   if (!(dt > 0)) return;

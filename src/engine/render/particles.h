@@ -66,6 +66,11 @@ class Particles : public Component {
   bool seeded_ = false;
   float carry_ = 0;  // fraction of a particle owed by the rate
   bool burstDue_ = false;
+  // Going live restarts the effect only if its last frame update saw it off:
+  // switched off and on again between two updates, it runs on.
+  bool restartPending_ = false;
+  uint64_t lastUpdateFrame_ = 0;
+  bool updatedOnce_ = false;
   std::vector<Particle> live_;
 };
 
