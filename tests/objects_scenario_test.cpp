@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -217,6 +218,50 @@ TEST(BoxesPlay, TheElevatorCarriesItsRiderUpToTheLanding) {
   p.run(0.5);
   EXPECT_NEAR(p.player()->position().y, 3.02f + 0.1f, 0.1f);
   EXPECT_LT(p.player()->position().x, floor.position().x - 0.9f);
+}
+
+TEST(BoxesPlay, TheElevatorComingDownShovesThePlayerOutOfItsPitNeverThroughTheGround) {
+  // The floor (x 98.05..99.95) is up; the player stands in the open pit
+  // under it, or at its edge, and it comes down on him.
+  const struct {
+    float x;
+    float endsX;  // beside the floor on the nearer side
+  } cases[] = {{98.4f, 97.74f}, {99.0f, 97.74f}, {99.5f, 100.26f}, {100.1f, 100.26f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    Play p("crush", "boxes_sandbox_ladder.json", "", false);
+    te::Object& floor = p.obj("BoxArea/Elevador/piso");
+    ASSERT_TRUE(p.runUntil(8.0, [&] { return floor.position().y > 2.9f; }));
+    p.player()->setPosition(te::Vec3(c.x, 0.12f, 0));
+    float lowest = 1;
+    ASSERT_FALSE(p.runUntil(7.0, [&] {
+      lowest = std::min(lowest, p.player()->position().y);
+      return false;
+    }));
+    EXPECT_NEAR(floor.position().y, -0.08f, 1e-3f) << "the floor is down";
+    EXPECT_GT(lowest, 0.05f);
+    EXPECT_NEAR(p.player()->position().y, 0.12f, 0.03f);
+    EXPECT_NEAR(p.player()->position().x, c.endsX, 0.1f);
+  }
+}
+
+TEST(BoxesPlay, ARiderWhoDropsOffTheRaisedFloorIntoThePitIsFreedThereNotDraggedDown) {
+  Play p("pitdrop", "boxes_sandbox_ladder.json", "", false);
+  te::Object& floor = p.obj("BoxArea/Elevador/piso");
+  ASSERT_TRUE(p.runUntil(8.0, [&] { return floor.position().y > 2.9f; }));
+  p.player()->setPosition(floor.position() + te::Vec3(0, 0.25f, 0));
+  ASSERT_TRUE(p.runUntil(0.5, [&] { return p.player()->parent() == &floor; }));
+  // Off the edge and down into the open pit, as a jump off it ends.
+  p.player()->setPosition(te::Vec3(floor.position().x, 0.5f, 0));
+  ASSERT_TRUE(p.runUntil(1.0, [&] { return p.player()->parent() == nullptr; }));
+  float lowest = 1;
+  p.runUntil(7.0, [&] {
+    lowest = std::min(lowest, p.player()->position().y);
+    return false;
+  });
+  EXPECT_NEAR(floor.position().y, -0.08f, 1e-3f) << "the floor is down";
+  EXPECT_GT(lowest, 0.05f);
+  EXPECT_NEAR(p.player()->position().y, 0.12f, 0.03f);
 }
 
 // The scripts the scene format documents, run through the game binary with a

@@ -216,6 +216,11 @@ TEST(Render, SkySettingsTakeNightDefaultsAndRefuseBadValues) {
     EXPECT_FALSE(te::SceneLook::parse(json(bad), keep, error)) << bad;
     EXPECT_NE(error.find("\""), std::string::npos) << "names the key: " << error;
   }
+  // A misspelt key is told every key the block takes, those read apart included.
+  te::RenderSettings keep;
+  ASSERT_FALSE(te::SceneLook::parse(json(R"({"sky": {"mooon": 1}})"), keep, error));
+  for (const char* key : {"moonSize", "skyline", "horizonFromCamera"})
+    EXPECT_NE(error.find(key), std::string::npos) << key << " in: " << error;
 }
 
 TEST(Render, SceneWithBadFogIsRefusedAndGameCodeReachesTheLook) {

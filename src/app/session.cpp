@@ -46,6 +46,7 @@ bool Session::start(std::string& error, int& exitStatus) {
   w.addSystem(std::make_unique<te::AnimationSystem>());
   w.addSystem(std::make_unique<te::SceneLook>());
   w.addSystem(std::make_unique<te::UiSystem>());
+  w.setRefusesUnknownSettings(true);  // every system that reads scene settings is in
   // Headless runs open no audio device, so they stay deterministic.
   te::AudioBackend audio = options_.headless ? te::AudioBackend::Null : audioBackend_;
   auto& sound = w.addSystem(std::make_unique<te::AudioSystem>(audio));

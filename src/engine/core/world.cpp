@@ -266,6 +266,12 @@ bool World::loadSceneNow(const SceneSource& source, std::string& error) {
       return false;
     }
   }
+  if (refusesUnknownSettings_)
+    for (const JsonMember& m : build.settings.members)
+      if (!m.second.looked) {
+        error = source.path + ":" + std::to_string(m.second.line) + ": settings: unknown key " + oneLine(jsonQuote(m.first));
+        return false;
+      }
   // Everything not marked to survive goes.
   std::vector<Object*> doomed;
   for (auto& o : objects_) {

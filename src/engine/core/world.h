@@ -84,6 +84,11 @@ class World {
   // Scene load now (outside a frame): used at launch. Returns false with
   // the reason in `error` when the scene cannot be built; nothing changes then.
   bool loadSceneNow(const SceneSource& source, std::string& error);
+  // With this on, a key of a scene's "settings" that no system looked up
+  // refuses the scene (a misspelt "fogg" would otherwise change nothing).
+  // For a world that has every system of the game; off by default, so a
+  // world built with a few systems still loads the game's scenes.
+  void setRefusesUnknownSettings(bool on) { refusesUnknownSettings_ = on; }
 
   // Calls `fn` for every live, started component (a stable snapshot).
   void forEachLive(const std::function<void(Component&)>& fn);
@@ -126,6 +131,7 @@ class World {
   std::vector<Object*> pendingDestroy_;
   double accumulator_ = 0;
   uint64_t transformWrites_ = 0;
+  bool refusesUnknownSettings_ = false;
   std::unique_ptr<Preferences> defaultPrefs_;
   std::unique_ptr<Platform> defaultPlatform_;
 };

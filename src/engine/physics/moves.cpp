@@ -32,15 +32,16 @@ constexpr float kWalkable = 0.7f;
 // the move runs along or away from.
 struct MoveSweep : btCollisionWorld::ClosestConvexResultCallback {
   const RigidBody* self;
+  const RigidBody* ignore;
   btVector3 dir;
   btVector3 normal{0, 0, 0};
-  MoveSweep(const RigidBody* me, const btVector3& from, const btVector3& to)
-      : ClosestConvexResultCallback(from, to), self(me), dir((to - from).normalized()) {}
+  MoveSweep(const RigidBody* me, const RigidBody* skip, const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), self(me), ignore(skip), dir((to - from).normalized()) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     auto* ref = static_cast<const ActorRef*>(o->getUserPointer());
     if (!ref || ref->trigger || !o->hasContactResponse()) return false;
-    if (ref->body) return ref->body != self && ref->body->impl()->applied.kinematic;
+    if (ref->body) return ref->body != self && ref->body != ignore && ref->body->impl()->applied.kinematic;
     return true;
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
@@ -56,9 +57,10 @@ struct MoveSweep : btCollisionWorld::ClosestConvexResultCallback {
 
 // The first obstacle on the straight way of the body's shape from `from`
 // by `delta` (body frames): the fraction of the way that is free and the
-// obstacle's normal. 1 when nothing is in the way.
+// obstacle's normal. 1 when nothing is in the way. `ignore` (a kinematic
+// body) is no obstacle.
 btScalar PhysicsWorld::Impl::sweep(const RigidBody& b, const btTransform& from, const btVector3& delta, btVector3& normal,
-               const btCollisionObject** obstacle) {
+               const btCollisionObject** obstacle, const RigidBody* ignore) {
   const RigidBody::Impl& bi = *b.impl();
   btTransform to(from.getBasis(), from.getOrigin() + delta);
   btScalar best = 1;
@@ -87,7 +89,7 @@ btScalar PhysicsWorld::Impl::sweep(const RigidBody& b, const btTransform& from, 
       cast = &*box;
     }
     btTransform f = from * local, t = to * local;
-    MoveSweep cb(&b, f.getOrigin(), t.getOrigin());
+    MoveSweep cb(&b, ignore, f.getOrigin(), t.getOrigin());
     dynamics.convexSweepTest(cast, f, t, cb);
     if (cb.hasHit() && cb.m_closestHitFraction < best) {
       best = cb.m_closestHitFraction;

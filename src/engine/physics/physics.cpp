@@ -68,10 +68,13 @@ void PhysicsWorld::Impl::step(float dt, std::vector<ContactEvent>& events) {
   flush();
   refreshAabbs();
   applyMovesAndForces(dt);
+  resolveMoverPushes();
   dynamics.stepSimulation(dt, 0);
+  holdCaughtBodies();
   applyRebounds();
   aabbsStale = true;
   writeBack();
+  rememberMoverPoses();
   collectContacts(events);
 }
 

@@ -88,6 +88,15 @@ struct RigidBody::Impl {
   bool rebound = false;
   btVector3 reboundNormal{0, 1, 0};
   btScalar reboundSpeed = 0;
+  // A kinematic body's pose after the last step (see pushes.cpp).
+  btTransform before = btTransform::getIdentity();
+  bool beforeKnown = false;
+  // A dynamic body a mover would press into what holds it, with nowhere to
+  // go aside: the push gives way along `caughtDir` while the mover is in it.
+  bool caught = false;
+  const RigidBody* caughtBy = nullptr;  // the mover it gave way to last step (only compared)
+  btVector3 caughtDir{0, 0, 0};
+  btVector3 caughtAt{0, 0, 0};
   Vec3 velocity{0.f}, angularVelocity{0.f};  // kept while outside a world
   uint64_t seen = 0;
   uint64_t objectKey = 0;
@@ -171,11 +180,17 @@ struct PhysicsWorld::Impl {
 
   // --- moves (moves.cpp) ---
   btScalar sweep(const RigidBody& b, const btTransform& from, const btVector3& delta, btVector3& normal,
-                 const btCollisionObject** obstacle = nullptr);
+                 const btCollisionObject** obstacle = nullptr, const RigidBody* ignore = nullptr);
   btTransform sweptMove(const RigidBody& b, const btTransform& target);
   void limitFastMotion(RigidBody& b, float dt);
   void applyRebounds();
   void applyMovesAndForces(float dt);
+
+  // --- pushes of kinematic movers (pushes.cpp) ---
+  void rememberMoverPoses();
+  bool overlapsDeeply(RigidBody& mover, RigidBody& b);
+  void resolveMoverPushes();
+  void holdCaughtBodies();
 
   // --- contacts (contacts.cpp) ---
   static Collider* colliderAt(const phys::ActorRef& r, int index);

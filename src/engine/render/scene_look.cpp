@@ -23,7 +23,9 @@ struct Key {
   float lo = 0, hi = 1;
 };
 
-bool readKeys(const JsonValue& block, const char* where, std::initializer_list<Key> keys, std::string& error) {
+// `alsoKnown` names the block's keys read elsewhere, for the message.
+bool readKeys(const JsonValue& block, const char* where, std::initializer_list<Key> keys, std::string& error,
+              const char* alsoKnown = "") {
   for (const auto& [k, v] : block.members) {
     const Key* key = nullptr;
     for (const Key& c : keys)
@@ -31,6 +33,7 @@ bool readKeys(const JsonValue& block, const char* where, std::initializer_list<K
     if (!key) {
       std::string known;
       for (const Key& c : keys) known += std::string(known.empty() ? "" : ", ") + c.name;
+      if (*alsoKnown) known += std::string(", ") + alsoKnown;
       return error = std::string(where) + ": unknown key \"" + k + "\" (" + known + ")", false;
     }
     bool ok = false;
@@ -77,7 +80,7 @@ bool parseSky(const JsonValue& v, SkySettings& sky, std::string& error) {
                  {"moonGlow", Key::Number, &sky.moonGlow, 0, 4},
                  {"stars", Key::Number, &sky.stars, 0, 1},
                  {"base", Key::Number, &sky.base, -1e4f, 1e4f}},
-                error))
+                error, "skyline, horizonFromCamera"))
     return false;
   const JsonValue* layers = v.find("skyline");
   if (!layers) {

@@ -10,7 +10,10 @@ namespace te {
 const JsonValue* JsonValue::find(std::string_view key) const {
   if (type != Type::Object) return nullptr;
   for (const auto& [k, v] : members)
-    if (k == key) return &v;
+    if (k == key) {
+      v.looked = true;
+      return &v;
+    }
   return nullptr;
 }
 

@@ -26,6 +26,9 @@ class JsonValue {
   std::string string;
   std::vector<JsonValue> items;                             // Array
   std::vector<JsonMember> members;                          // Object, in file order
+  // Set when find() hands this value out as a member, so that readers sharing
+  // one object can tell afterwards which keys none of them asked for.
+  mutable bool looked = false;
 
   bool isNull() const { return type == Type::Null; }
   bool isBool() const { return type == Type::Bool; }
