@@ -3,10 +3,14 @@
 // a collider's own shape, and the same shape as one part of a body's compound.
 // Bullet's inline shape code, compiled with the compound parts' shapes,
 // trips GCC's uninitialised-use analysis.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <btBulletDynamicsCommon.h>
 #pragma GCC diagnostic pop
+#else
+#include <btBulletDynamicsCommon.h>
+#endif
 
 #include <cstdint>
 #include <memory>
