@@ -194,6 +194,35 @@ void colourAndDepth(GLuint& fbo, GLuint& colour, GLuint& depth, int w, int h, in
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
 }
 
+// An empty colour texture of w by h to draw into, left bound.
+GLuint targetTexture(GLint format, GLenum type, int w, int h, GLint filter) {
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, GL_RGBA, type, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  return tex;
+}
+
+GLuint depthBuffer(int w, int h) {
+  GLuint depth = 0;
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  return depth;
+}
+
+// A frame buffer drawing into `colour`, and into `depth` unless it is 0.
+GLuint framebufferOf(GLuint colour, GLuint depth) {
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+  if (depth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  return fbo;
+}
+
 }  // namespace
 
 void GlRenderer::Impl::ensureTargets(int sw, int sh, int wantSamples) {
@@ -207,42 +236,18 @@ void GlRenderer::Impl::ensureTargets(int sw, int sh, int wantSamples) {
   if (samples > 0) colourAndDepth(msFbo, msColor, msDepth, sw, sh, samples);
   if (sw != width || sh != height) {
     // A texture, so that bringing it to the window's size is one filtered draw.
-    glGenFramebuffers(1, &sceneFbo);
-    glGenTextures(1, &sceneTex);
-    glBindTexture(GL_TEXTURE_2D, sceneTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sw, sh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    sceneTex = targetTexture(GL_RGBA8, GL_UNSIGNED_BYTE, sw, sh, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenRenderbuffers(1, &sceneDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sw, sh);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTex, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    sceneDepth = depthBuffer(sw, sh);
+    sceneFbo = framebufferOf(sceneTex, sceneDepth);
   }
   // The sky's dome, in linear light (half floats: no banding in the dark gradient).
-  glGenFramebuffers(1, &domeFbo);
-  glGenTextures(1, &domeTex);
-  glBindTexture(GL_TEXTURE_2D, domeTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, sw, sh, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, domeFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, domeTex, 0);
-  glGenFramebuffers(1, &finalFbo);
-  glGenTextures(1, &finalTex);
-  glBindTexture(GL_TEXTURE_2D, finalTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glGenRenderbuffers(1, &finalDepth);
-  glBindRenderbuffer(GL_RENDERBUFFER, finalDepth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, finalTex, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, finalDepth);
+  domeTex = targetTexture(GL_RGBA16F, GL_HALF_FLOAT, sw, sh, GL_NEAREST);
+  domeFbo = framebufferOf(domeTex, 0);
+  finalTex = targetTexture(GL_RGBA8, GL_UNSIGNED_BYTE, width, height, GL_NEAREST);
+  finalDepth = depthBuffer(width, height);
+  finalFbo = framebufferOf(finalTex, finalDepth);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
