@@ -54,9 +54,9 @@ bool GlRenderer::Impl::buildPrograms(std::string& error) {
     return false;
   }
   if (!shadow.build(shaders::kShadowVs, shaders::kShadowFs, error)) return false;
-  if (!skyDome.build(shaders::kSkyVs, shaders::kSkyFs, error, "#define DOME 1\n")) return false;
-  if (!sky.build(shaders::kSkyVs, shaders::kSkyFs, error, "#define DOME 0\n", shaders::kFinishFs)) return false;
-  if (!skyline.build(shaders::kSkylineVs, shaders::kSkylineFs, error, "", shaders::kFinishFs)) return false;
+  if (!skyDome.build(shaders::kSkyVs, shaders::kSkyFs.c_str(), error, "#define DOME 1\n")) return false;
+  if (!sky.build(shaders::kSkyVs, shaders::kSkyFs.c_str(), error, "#define DOME 0\n", shaders::kFinishFs)) return false;
+  if (!skyline.build(shaders::kSkylineVs, shaders::kSkylineFs.c_str(), error, "", shaders::kFinishFs)) return false;
   if (!glow.build(shaders::kGlowVs, shaders::kGlowFs, error)) return false;
   if (!particles.build(shaders::kParticleVs, shaders::kParticleFs, error)) return false;
   if (!upscale.build(shaders::kUpscaleVs, shaders::kUpscaleFs, error)) return false;

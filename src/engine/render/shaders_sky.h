@@ -5,7 +5,27 @@
 // so it is kept in a texture while that holds), 0 draws the sky from that
 // texture where neither the scene nor the skyline stands.
 
+#include <string>
+
 namespace te::shaders {
+
+// Shared by the sky and the skyline (which fades into it); needs uTop,
+// uHorizon and uHaze declared before it.
+inline const std::string kSkyGradientFs = R"(
+float hash2(vec2 c) {
+  vec3 p = fract(vec3(c.xyx) * 0.1031);
+  p += dot(p, p.yzx + 33.33);
+  return fract((p.x + p.y) * p.z);
+}
+
+// The gradient from the horizon up, with the haze hugging the horizon.
+vec3 skyAt(float h) {
+  float up = sqrt(clamp(h, 0.0, 1.0));
+  vec3 c = mix(uHorizon, uTop, up);
+  float band = exp2(-max(h, 0.0) * 4.33 / max(uHaze, 0.01));
+  return mix(c, uHorizon * 1.2, band * 0.55) * (h < 0.0 ? 0.85 : 1.0);
+}
+)";
 
 inline const char* kSkyVs = R"(#version 330 core
 out vec2 vNdc;
@@ -16,7 +36,7 @@ void main() {
 }
 )";
 
-inline const char* kSkyFs = R"(#version 330 core
+inline const std::string kSkyFs = std::string(R"(#version 330 core
 in vec2 vNdc;
 out vec4 fragColor;
 uniform mat4 uInvViewProj;
@@ -46,19 +66,7 @@ float hash1(float p) {
   p *= p + p;
   return fract(p);
 }
-float hash2(vec2 c) {
-  vec3 p = fract(vec3(c.xyx) * 0.1031);
-  p += dot(p, p.yzx + 33.33);
-  return fract((p.x + p.y) * p.z);
-}
-
-// The gradient from the horizon up, with the haze hugging the horizon.
-vec3 skyAt(float h) {
-  float up = sqrt(clamp(h, 0.0, 1.0));
-  vec3 c = mix(uHorizon, uTop, up);
-  float band = exp2(-max(h, 0.0) * 4.33 / max(uHaze, 0.01));
-  return mix(c, uHorizon * 1.2, band * 0.55) * (h < 0.0 ? 0.85 : 1.0);
-}
+)") + kSkyGradientFs + R"(
 
 void main() {
   vec4 a = uInvViewProj * vec4(vNdc, 1.0, 1.0);
@@ -127,7 +135,7 @@ void main() {
 }
 )";
 
-inline const char* kSkylineFs = R"(#version 330 core
+inline const std::string kSkylineFs = std::string(R"(#version 330 core
 in vec3 vWorld;
 flat in int vLayer;
 flat in float vRoof;
@@ -144,18 +152,7 @@ uniform vec3 uWindowLight;
 uniform vec3 uVeil;
 vec3 finish(vec3 c);
 
-float hash2(vec2 c) {
-  vec3 p = fract(vec3(c.xyx) * 0.1031);
-  p += dot(p, p.yzx + 33.33);
-  return fract((p.x + p.y) * p.z);
-}
-
-vec3 skyAt(float h) {
-  float up = sqrt(clamp(h, 0.0, 1.0));
-  vec3 c = mix(uHorizon, uTop, up);
-  float band = exp2(-max(h, 0.0) * 4.33 / max(uHaze, 0.01));
-  return mix(c, uHorizon * 1.2, band * 0.55) * (h < 0.0 ? 0.85 : 1.0);
-}
+)") + kSkyGradientFs + R"(
 
 void main() {
   float h = normalize(vWorld - uCamPos).y;
