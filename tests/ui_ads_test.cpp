@@ -154,6 +154,26 @@ TEST(Ads, OfferHiddenInTheScenesItMustNotCover) {
   }
 }
 
+TEST(Ads, TheHiddenListNamesWholeScenesBetweenCommas) {
+  struct Case {
+    const char* cenas;
+    const char* scene;
+    bool hidden;
+  } cases[] = {
+      {"Intro,2,Creditos", "Intro", true}, {"Intro,2,Creditos", "2", true},
+      {"Intro,2,Creditos", "Creditos", true}, {"Intro,2,Creditos", "1", false},
+      {"Intro,2,Creditos", "Intr", false}, {"Intro,2,Creditos", "Creditos2", false},
+      {"Intro,2,Creditos", "2,Creditos", false}, {"", "", false},
+      {"", "1", false}, {"1,", "", false},
+      {",1", "", true}, {"1,,2", "", true},
+  };
+  for (const Case& c : cases) {
+    AnuncioCenas a;
+    a.cenas = c.cenas;
+    EXPECT_EQ(a.hiddenIn(c.scene), c.hidden) << '"' << c.cenas << "\" / \"" << c.scene << '"';
+  }
+}
+
 // --- the local card ---
 
 namespace {

@@ -63,7 +63,7 @@ void Andaime::zAxis(float dt) {
     te::activate(luz3);
     const bool moves = z > -2;
     if (moves) moveBy(me, te::Vec3(0, 0, -kSpeed * dt));
-    mechanisms::setActive(smove1, moves);
+    te::setActive(smove1, moves);
   } else {
     te::deactivate(luz3);
     if (z < 17) moveBy(me, te::Vec3(0, 0, kSpeed * dt));
@@ -78,7 +78,7 @@ void Andaime::xAxis(float dt) {
     te::activate(luz1);
     const bool moves = x < 17;
     if (moves) moveBy(me, te::Vec3(kSpeed * dt, 0, 0));
-    mechanisms::setActive(smove2, moves);
+    te::setActive(smove2, moves);
   } else {
     te::deactivate(luz1);
     if (x > 0) moveBy(me, te::Vec3(-kSpeed * dt, 0, 0));
@@ -93,7 +93,7 @@ void Andaime::upAxis(float dt) {
     te::activate(luz2);
     const bool moves = y < 2;
     if (moves) moveBy(me, te::Vec3(0, kSpeed * dt, 0));
-    mechanisms::setActive(smove3, moves);
+    te::setActive(smove3, moves);
   } else {
     te::deactivate(luz2);
     if (y > -4) moveBy(me, te::Vec3(0, -kSpeed * dt, 0));

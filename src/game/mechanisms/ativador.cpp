@@ -25,7 +25,7 @@ void Ativador::update() {
   // 3. The plate sinks or springs back.
   plateTravel(plate, ok, dt);
   // 4. The gate, with its sound while it moves.
-  if (portao) mechanisms::setActive(s, driveGate(*portao, ok, mechanisms::kGarageGate, dt));
+  if (portao) te::setActive(s, driveGate(*portao, ok, mechanisms::kGarageGate, dt));
 }
 
 void Ativador2::start() {
@@ -46,7 +46,7 @@ void Ativador2::update() {
   plateTravel(plate, ok, dt);
   if (caixa2) plateTravel(*caixa2, ok2, dt);
   // 4. The gate opens only while both are pressed.
-  if (portao) mechanisms::setActive(s, driveGate(*portao, ok && ok2, mechanisms::kTallGate, dt));
+  if (portao) te::setActive(s, driveGate(*portao, ok && ok2, mechanisms::kTallGate, dt));
 }
 
 }  // namespace tressidor

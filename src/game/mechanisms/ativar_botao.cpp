@@ -22,7 +22,7 @@ void AtivarBotao::update() {
   // 3. Animator mode.
   if (!garagem && !ultimagaragem && !grade && foi && anim) anim->setEnabled(true);
   // 4. The garage gate rises once pressed and drops shut otherwise.
-  if (garagem && portao) mechanisms::setActive(s, mechanisms::driveGate(*portao, foi, mechanisms::kGarageGate, dt));
+  if (garagem && portao) te::setActive(s, mechanisms::driveGate(*portao, foi, mechanisms::kGarageGate, dt));
   // 5. The last garage ends the scene; its sound stays on.
   if (ultimagaragem && foi) {
     te::activate(s);

@@ -2,6 +2,7 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/json.h"
 #include "engine/scene/registry.h"
+#include "game/hit_record.h"
 #include "game/mechanisms/andaime.h"
 #include "game/mechanisms/ativa_algo.h"
 #include "game/mechanisms/ativador.h"
@@ -12,17 +13,6 @@
 #include "game/mechanisms/obj_morte.h"
 
 namespace tressidor {
-
-namespace {
-// A ray hit record is filled by the probe at run time; scene data may name
-// the field only to leave it empty.
-template <class C>
-bool hitRecord(C&, const te::JsonValue& v, std::string& error) {
-  if (v.isNull()) return true;
-  error = "a ray hit record is filled at run time; write null or leave it out";
-  return false;
-}
-}  // namespace
 
 // Registers this subsystem's components, their fields and button handlers.
 void register_mechanisms(te::Registry& r) {

@@ -59,8 +59,4 @@ inline bool driveGate(te::Object& gate, bool open, const GateTravel& g, float dt
   return true;
 }
 
-inline void setActive(te::Object* o, bool on) {
-  if (o) o->setActive(on);
-}
-
 }  // namespace tressidor::mechanisms

@@ -1,6 +1,7 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/json.h"
 #include "engine/scene/registry.h"
+#include "game/hit_record.h"
 #include "game/objects/caixa.h"
 #include "game/objects/caixa_grande.h"
 #include "game/objects/deslize.h"
@@ -10,17 +11,6 @@
 #include "game/objects/suporte_subir.h"
 
 namespace tressidor {
-
-namespace {
-// A ray hit record is filled by the probe at run time; scene data may name
-// the field only to leave it empty.
-template <class C>
-bool hitRecord(C&, const te::JsonValue& v, std::string& error) {
-  if (v.isNull()) return true;
-  error = "a ray hit record is filled at run time; write null or leave it out";
-  return false;
-}
-}  // namespace
 
 // Registers this subsystem's components, their fields and button handlers.
 void register_objects(te::Registry& r) {

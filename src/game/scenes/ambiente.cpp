@@ -4,14 +4,11 @@
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/render/parts.h"
+#include "game/scenes/reach.h"
 
 namespace tressidor {
 
 namespace {
-
-bool near(const te::Object& from, const te::Object* marker, float reach) {
-  return marker && te::distance(from.position(), marker->position()) <= reach;
-}
 
 void switchOn(te::Animator* a, bool on) {
   if (a) a->setEnabled(on);
@@ -23,7 +20,7 @@ void Iluminacao::start() { dia = false; }
 
 void Iluminacao::update() {
   float reach = float(dist);
-  dia = near(object(), objdia, reach) || near(object(), objdia2, reach);
+  dia = within(&object(), objdia, reach) || within(&object(), objdia2, reach);
   if (!luz) return;
   float dt = time().delta();
   if (!dia) {
@@ -44,9 +41,9 @@ void Musica::start() {
 }
 
 void Musica::update() {
-  if (near(object(), obj1, kReach1)) te::activate(som1);
-  if (near(object(), obj2, kReach2)) te::activate(som2);
-  if (near(object(), obj3, kReach3)) te::activate(som3);
+  if (within(&object(), obj1, kReach1)) te::activate(som1);
+  if (within(&object(), obj2, kReach2)) te::activate(som2);
+  if (within(&object(), obj3, kReach3)) te::activate(som3);
 }
 
 void Animador::start() { switchOn(anim, false); }

@@ -5,15 +5,9 @@
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "game/player/jogador.h"
+#include "game/scenes/reach.h"
 
 namespace tressidor {
-
-namespace {
-// Within reach of a marker (inclusive); a missing reference is never in reach.
-bool within(const te::Object* a, const te::Object* b, float reach) {
-  return a && b && te::distance(a->position(), b->position()) <= reach;
-}
-}  // namespace
 
 void Faze3::start() {
   Jogador::fazeatual = 3;

@@ -1,16 +1,9 @@
 #include "game/scenes/lotes.h"
 
 #include "engine/core/object.h"
+#include "game/scenes/reach.h"
 
 namespace tressidor {
-
-namespace {
-
-bool within(const te::Object* a, const te::Object* b, int32_t reach) {
-  return a && b && te::distance(a->position(), b->position()) <= float(reach);
-}
-
-}  // namespace
 
 void GerenteLotes::update() {
   struct Row {
@@ -23,7 +16,7 @@ void GerenteLotes::update() {
       {lote6, false, true, true},
   };
   for (const Row& r : rows) {
-    if (!within(jogador, r.marker, dist)) continue;
+    if (!within(jogador, r.marker, float(dist))) continue;
     te::setActive(quarteirao1, r.block1);
     te::setActive(quarteirao2, r.block2);
     te::setActive(quarteirao3, r.block3);

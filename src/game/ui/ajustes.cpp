@@ -5,6 +5,7 @@
 #include "engine/platform/preferences.h"
 #include "engine/render/parts.h"
 #include "engine/ui/ui.h"
+#include "game/progress/keys.h"
 #include "game/ui/traducao.h"
 
 namespace tressidor {
@@ -48,8 +49,8 @@ bool applyQualityLevel(te::Application& app, int32_t level) {
 }
 
 void Ajustes::start() {
-  isom = world().prefs().getInt("isom");
-  igraficos = world().prefs().getInt("igraficos");
+  isom = world().prefs().getInt(keys::kSoundOff);
+  igraficos = world().prefs().getInt(keys::kHighGraphics);
 }
 
 void Ajustes::update() {
@@ -80,23 +81,19 @@ void Ajustes::applySound() {
 }
 
 void Ajustes::SomLiga() {
-  isom = 0;
-  world().prefs().setInt("isom", isom);
+  keys::store(world().prefs(), keys::kSoundOff, isom, 0);
 }
 
 void Ajustes::SomDesliga() {
-  isom = 1;
-  world().prefs().setInt("isom", isom);
+  keys::store(world().prefs(), keys::kSoundOff, isom, 1);
 }
 
 void Ajustes::Graficoleve() {
-  igraficos = 0;
-  world().prefs().setInt("igraficos", 0);
+  keys::store(world().prefs(), keys::kHighGraphics, igraficos, 0);
 }
 
 void Ajustes::GraficoBom() {
-  igraficos = 1;
-  world().prefs().setInt("igraficos", 1);
+  keys::store(world().prefs(), keys::kHighGraphics, igraficos, 1);
 }
 
 void Ajustes::Liga() { ligado = true; }

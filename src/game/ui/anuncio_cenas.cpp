@@ -1,6 +1,6 @@
 #include "game/ui/anuncio_cenas.h"
 
-#include <sstream>
+#include <string_view>
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -8,10 +8,12 @@
 namespace tressidor {
 
 bool AnuncioCenas::hiddenIn(const std::string& scene) const {
-  std::stringstream list(cenas);
-  for (std::string name; std::getline(list, name, ',');)
-    if (name == scene) return true;
-  return false;
+  // Walked in place: asked every frame, so it builds no strings.
+  // An empty tail (after a last comma, or an empty list) names no scene.
+  std::string_view rest = cenas;
+  for (std::size_t comma; (comma = rest.find(',')) != std::string_view::npos; rest.remove_prefix(comma + 1))
+    if (rest.substr(0, comma) == scene) return true;
+  return !rest.empty() && rest == scene;
 }
 
 void AnuncioCenas::hold() {

@@ -36,8 +36,12 @@ void Traducao::start() {
 
 void Traducao::update() {
   if (i != 0 && i != 1) return;
-  for (const Entry& e : kTexts)
-    if (te::TextLabel* label = this->*e.label) label->setText(i == 0 ? e.english : e.portuguese);
+  // Compared in place: a text already shown costs no string per frame.
+  for (const Entry& e : kTexts) {
+    te::TextLabel* label = this->*e.label;
+    const char* text = i == 0 ? e.english : e.portuguese;
+    if (label && label->text != text) label->text = text;
+  }
 }
 
 }  // namespace tressidor
