@@ -2,6 +2,7 @@
 // the stored one placing the player at start-up, and the progress reset.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -39,7 +40,7 @@ std::string stage(const std::map<int, float>& markers, bool cena3) {
 
 std::map<int, float> allMarkers() {
   std::map<int, float> m;
-  for (int n = 1; n <= 12; ++n) m[n] = 10.f * float(n);
+  for (int n = 1; n <= Salvar::kMarkers; ++n) m[n] = 10.f * float(n);
   return m;
 }
 
@@ -59,23 +60,30 @@ TEST(Checkpoints, StartUpPutsThePlayerOnTheStoredMarkerOfHisStage) {
     const char* name;
     int stored;
     bool cena3;
-    float x;  // where the player is after start-up
+    float x;    // where the player is after start-up
+    int isave;  // what the stage goes on with
   };
+  // A number the game never writes counts as no checkpoint (else it would
+  // stop every later marker); 10 to 12 in stage 1 are the game's own numbers.
   const Case cases[] = {
-      {"nothing stored", 0, false, -50},
-      {"stage-1 marker in stage 1", 5, false, 50},
-      {"stage-1 marker in stage 3", 9, true, 90},
-      {"stage-3 marker in stage 3", 11, true, 110},
-      {"stage-3 marker in stage 1: nobody moves", 11, false, -50},
-      {"a number with no marker", 13, true, -50},
-      {"a negative number", -4, true, -50},
+      {"nothing stored", 0, false, -50, 0},
+      {"stage-1 marker in stage 1", 5, false, 50, 5},
+      {"stage-1 marker in stage 3", 9, true, 90, 9},
+      {"stage-3 marker in stage 3", 11, true, 110, 11},
+      {"stage-3 marker in stage 1: nobody moves", 11, false, -50, 11},
+      {"the last marker", Salvar::kMarkers, true, 10.f * Salvar::kMarkers, Salvar::kMarkers},
+      {"past the last marker", Salvar::kMarkers + 1, true, -50, 0},
+      {"far past it, stage 1", 99, false, -50, 0},
+      {"the largest number", INT32_MAX, true, -50, 0},
+      {"a negative number", -4, true, -50, 0},
+      {"the smallest number", INT32_MIN, false, -50, 0},
   };
   for (const Case& c : cases) {
     te::resetSharedState();
     Jogador::vivo = false;  // nothing is taken after start-up
     Stage s(c.cena3, allMarkers(), c.stored);
     EXPECT_FLOAT_EQ(s.player().position().x, c.x) << c.name;
-    EXPECT_EQ(Salvar::isave, c.stored) << c.name;
+    EXPECT_EQ(Salvar::isave, c.isave) << c.name;
     EXPECT_FALSE(s.obj("aviso").activeSelf()) << c.name << ": the confirmation starts closed";
     EXPECT_TRUE(s.prefs.writes.empty()) << c.name;
   }
@@ -112,6 +120,8 @@ TEST(Checkpoints, MarkersAreTakenUpwardInOrderByTheLivingPlayer) {
       {"stage 1 ignores stage-3 markers", false, allMarkers(), 0, true, 100, {}, 0},
       {"stage 3 ignores stage-1 markers", true, allMarkers(), 0, true, 30, {}, 0},
       {"stage 1 after a stage-3 marker takes none", false, allMarkers(), 11, true, 90, {}, 11},
+      {"stage 1 after a number never written takes the first", false, allMarkers(), 99, true, 10, {{"isave", 1}}, 1},
+      {"stage 3 after a negative number", true, allMarkers(), -1, true, 100, {{"isave", 10}, {"fazeatual1", 3}}, 10},
       {"stage-3 marker: the stage is stored after the marker", true, allMarkers(), 9, true, 110,
        {{"isave", 11}, {"fazeatual1", 3}}, 11},
       {"stage-3 markers two in reach", true, {{10, 10}, {11, 12}, {12, 60}}, 0, true, 11,

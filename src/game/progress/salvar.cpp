@@ -25,6 +25,9 @@ void Salvar::placePlayerOn(int n) {
 void Salvar::start() {
   te::setActive(aviso, false);
   isave = world().prefs().getInt(keys::kCheckpoint);
+  // A stored number the game never writes (a hand-edited or damaged store)
+  // would stop every later marker: it counts as no checkpoint at all.
+  if (isave < 0 || isave > kMarkers) isave = 0;
   // A stage-1 checkpoint places the player in either stage; a stage-3 one
   // only in stage 3.
   if (isave >= 1 && isave <= kLastStage1Marker) placePlayerOn(isave);

@@ -19,6 +19,8 @@ class Salvar : public te::Component {
   // Shared game state: one value for the whole run, kept across scene loads.
   static inline int32_t isave = 0;
 
+  // The last marker number of the game: a stored "isave" above it, or below
+  // 0, counts as 0. Adding a marker means raising it (and a field below).
   static constexpr int kMarkers = 12;
   static constexpr int kLastStage1Marker = 9;
 
