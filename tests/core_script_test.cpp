@@ -1,7 +1,12 @@
 // Timed input scripts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "engine/input/scripted_input.h"
+#include "support.h"
 
 namespace {
 
@@ -156,6 +161,97 @@ TEST(Script, PlainReaderRefusesSections) {
   std::string err;
   EXPECT_FALSE(te::parseScript("from 3\n0 quit\n", "s.txt", ev, err));
   EXPECT_NE(err.find("from"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// Scripts written into one scratch folder, parsed as the game reads them.
+class ScriptIncludes : public ::testing::Test {
+ protected:
+  void put(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name) << text;
+  }
+  bool parse(const std::string& name, std::vector<te::ScriptEvent>& ev, te::ScriptSections& sections,
+             std::string& err) {
+    std::ifstream in(dir_ / name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return te::parseScript(s.str(), (dir_ / name).string(), ev, sections, err);
+  }
+  std::filesystem::path dir_ = testutil::scratchDir("script_includes");
+};
+
+// The whole game's script plays a stage's script in its place: its lines
+// follow the ones above, its "from" lines are sections of the whole, and its
+// "alone" lines (its own quit) are left out.
+TEST_F(ScriptIncludes, AnIncludedScriptPlaysInPlaceWithoutItsAloneLines) {
+  put("stage.script", "1 hold D\n2 call Player Jogador Apertabotao\nalone 3 quit\n");
+  put("truck.script", "from 3\n0.5 press Space\n");
+  put("game.script", "0.5 click 1 1\ninclude stage.script\n2.5 release D\ninclude truck.script\n1 quit\n");
+  std::vector<te::ScriptEvent> ev;
+  te::ScriptSections sections;
+  std::string err;
+  ASSERT_TRUE(parse("game.script", ev, sections, err)) << err;
+  std::vector<te::ScriptEvent::Verb> verbs;
+  for (auto& e : ev) verbs.push_back(e.verb);
+  using V = te::ScriptEvent::Verb;
+  EXPECT_EQ(verbs, (std::vector<V>{V::Click, V::Hold, V::Call, V::Release, V::Press, V::Quit}));
+  EXPECT_EQ(sections.scenes, (std::vector<std::string>{"3"}));
+  EXPECT_EQ(ev[4].section, 1);
+  EXPECT_EQ(ev[5].section, 1) << "the includer's lines after it stay in the included file's last section";
+  EXPECT_EQ(ev[2].call.file, (dir_ / "stage.script").string()) << "a call's line is told in its own file";
+  EXPECT_EQ(ev[2].call.line, 2);
+
+  // Run alone, the stage's script keeps its quit.
+  ASSERT_TRUE(parse("stage.script", ev, sections, err)) << err;
+  ASSERT_EQ(ev.size(), 3u);
+  EXPECT_EQ(ev[2].verb, V::Quit);
+}
+
+TEST_F(ScriptIncludes, RefusesIncludesThatLeaveTheFolderLoopOrGoTooDeep) {
+  std::filesystem::create_directories(dir_ / "sub");
+  put("sub/inner.script", "0 hold D\n");
+  put("self.script", "include self.script\n");
+  put("ping.script", "include pong.script\n");
+  put("pong.script", "0 hold D\ninclude ping.script\n");
+  put("late.script", "1 hold D\n");
+  // deep1 includes deep2 ... includes deepN+1: from deep1 one more than allowed, from deep2 just so many.
+  const int n = te::kMaxScriptIncludes;
+  for (int i = 1; i <= n + 1; ++i)
+    put("deep" + std::to_string(i) + ".script", i <= n ? "include deep" + std::to_string(i + 1) + ".script\n" : "0 quit\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {"include sub/inner.script", "main.script:1: include: 'sub/inner.script' is not a file beside"},
+      {"include ../x.script", "main.script:1: include: '../x.script' is not a file beside"},
+      {"include " + (dir_ / "late.script").string(), "main.script:1: include: '" + (dir_ / "late.script").string()},
+      {"include ..", "main.script:1: include: '..' is not a file beside"},
+      {"include", "main.script:1: usage: include FILE"},
+      {"include a b", "main.script:1: usage: include FILE"},
+      {"include missing.script", "main.script:1: include: cannot read missing.script"},
+      {"include self.script", "self.script:1: include: self.script includes itself"},
+      {"\ninclude ping.script", "pong.script:2: include: ping.script includes itself"},
+      {"2 hold A\ninclude late.script", "late.script:1: times must not go backwards"},
+      {"include deep1.script", "deep" + std::to_string(n) + ".script:1: include: scripts nest deeper than 8"},
+      {"alone", "main.script:1: usage: alone LINE"},
+  };
+  for (const auto& [text, want] : cases) {
+    put("main.script", text + "\n");
+    std::vector<te::ScriptEvent> ev;
+    te::ScriptSections sections;
+    std::string err;
+    EXPECT_FALSE(parse("main.script", ev, sections, err)) << text;
+    std::string folder = dir_.string() + "/";
+    ASSERT_EQ(err.rfind(folder, 0), 0u) << "the file is named as it was reached: " << err;
+    EXPECT_EQ(err.rfind(want, folder.size()), folder.size()) << text << " -> " << err;
+  }
+  // The deepest nesting allowed plays.
+  put("main.script", "include deep2.script\n");
+  std::vector<te::ScriptEvent> ev;
+  te::ScriptSections sections;
+  std::string err;
+  EXPECT_TRUE(parse("main.script", ev, sections, err)) << err;
+  EXPECT_EQ(ev.size(), 1u);
 }
 
 }  // namespace

@@ -88,7 +88,10 @@ bool Session::start(std::string& error, int& exitStatus) {
     }
     std::vector<te::ScriptEvent> events;
     te::ScriptSections sections;
-    if (!te::parseScript(text, options_.script, events, sections, error)) {
+    auto readIncluded = [](const std::string& path, std::string& out, std::string& why) {
+      return te::readTextFile(path, out, &why);
+    };
+    if (!te::parseScript(text, options_.script, events, sections, error, readIncluded)) {
       exitStatus = 2;
       return false;
     }
@@ -101,7 +104,7 @@ bool Session::start(std::string& error, int& exitStatus) {
       std::string why;
       if (!comp) why = "no object '" + c.object + "' with component '" + c.component + "'";
       else if (world_->registry().invoke(*comp, c.handler, c.argument, &why)) return;
-      std::fprintf(stderr, "%s:%d: call: %s\n", options_.script.c_str(), c.line, why.c_str());
+      std::fprintf(stderr, "%s:%d: call: %s\n", c.file.c_str(), c.line, why.c_str());
     };
     if (options_.headless) useInput(script_.get());
   }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 namespace te {
@@ -45,14 +46,52 @@ bool parseScript(const std::string& text, const std::string& file, std::vector<S
   return true;
 }
 
-bool parseScript(const std::string& text, const std::string& file, std::vector<ScriptEvent>& out,
-                 ScriptSections& sectionsOut, std::string& error) {
+namespace {
+
+bool readPlainFile(const std::string& path, std::string& text, std::string& why) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    why = "cannot open it";
+    return false;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) {
+    why = "cannot read it";
+    return false;
+  }
+  text = s.str();
+  return true;
+}
+
+// The folder part of a script's path, with its separator ("" for none).
+std::string folderOf(const std::string& file) {
+  size_t slash = file.find_last_of('/');
+  return slash == std::string::npos ? "" : file.substr(0, slash + 1);
+}
+
+// A name that stays beside the including file: no folder, no "..".
+bool plainName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find('/') == std::string::npos && name.find('\\') == std::string::npos;
+}
+
+struct Parse {
+  const ScriptFileReader& read;
   ScriptSections sections;
+  std::vector<ScriptEvent> events;
+  double lastTime = 0;
+  std::vector<std::string> chain;  // the files being parsed, outermost first
+  std::string error;
+
+  bool file(const std::string& text, const std::string& name);
+};
+
+bool Parse::file(const std::string& text, const std::string& file) {
+  chain.push_back(file);
   std::istringstream in(text);
   std::string raw;
   int lineNo = 0;
-  std::vector<ScriptEvent> events;
-  double lastTime = 0;
   while (std::getline(in, raw)) {
     ++lineNo;
     size_t hash = raw.find('#');
@@ -65,6 +104,26 @@ bool parseScript(const std::string& text, const std::string& file, std::vector<S
       error = file + ":" + std::to_string(lineNo) + ": " + what;
       return false;
     };
+    if (w[0] == "alone") {
+      if (w.size() < 2) return bad("usage: alone LINE");
+      if (chain.size() > 1) continue;
+      w.erase(w.begin());
+    }
+    if (w[0] == "include") {
+      if (w.size() != 2) return bad("usage: include FILE");
+      if (!plainName(w[1]))
+        return bad("include: '" + w[1] + "' is not a file beside this script (no folder, absolute path or '..')");
+      std::string path = folderOf(file) + w[1];
+      for (const std::string& outer : chain)
+        if (outer == path) return bad("include: " + w[1] + " includes itself");
+      if (int(chain.size()) > kMaxScriptIncludes)
+        return bad("include: scripts nest deeper than " + std::to_string(kMaxScriptIncludes));
+      std::string inner, why;
+      if (!(read ? read(path, inner, why) : readPlainFile(path, inner, why)))
+        return bad("include: cannot read " + w[1] + ": " + why);
+      if (!this->file(inner, path)) return false;
+      continue;
+    }
     if (w[0] == "from") {
       if (w.size() != 2) return bad("usage: from SCENE");
       sections.scenes.push_back(w[1]);
@@ -114,7 +173,7 @@ bool parseScript(const std::string& text, const std::string& file, std::vector<S
     } else if (verb == "call") {
       if (w.size() != 5 && w.size() != 6) return bad("usage: <seconds> call OBJECT COMPONENT HANDLER [ARG]");
       e.verb = ScriptEvent::Verb::Call;
-      e.call = {w[2], w[3], w[4], w.size() == 6 ? w[5] : "", lineNo};
+      e.call = {w[2], w[3], w[4], w.size() == 6 ? w[5] : "", file, lineNo};
     } else if (verb == "quit") {
       if (!needArgs(0, "quit")) return false;
       e.verb = ScriptEvent::Verb::Quit;
@@ -123,8 +182,21 @@ bool parseScript(const std::string& text, const std::string& file, std::vector<S
     }
     events.push_back(std::move(e));
   }
-  out = std::move(events);
-  sectionsOut = std::move(sections);
+  chain.pop_back();
+  return true;
+}
+
+}  // namespace
+
+bool parseScript(const std::string& text, const std::string& file, std::vector<ScriptEvent>& out,
+                 ScriptSections& sectionsOut, std::string& error, const ScriptFileReader& read) {
+  Parse p{read, {}, {}, 0, {}, {}};
+  if (!p.file(text, file)) {
+    error = p.error;
+    return false;
+  }
+  out = std::move(p.events);
+  sectionsOut = std::move(p.sections);
   return true;
 }
 

@@ -9,6 +9,8 @@
 //   9.0 quit
 //   from 3                       # the times below count from scene "3"
 //   0.5 hold D
+//   include stage3.script        # that file's lines, played here
+//   alone 9.0 quit               # only when this file is the script run
 //
 // Each line applies at the first frame that starts at or after its time
 // (unscaled seconds since launch). After a "from SCENE" line the times count
@@ -17,6 +19,15 @@
 // one after the other. Lines keep their order: a line waits for the lines
 // above it. Screen points are pixels from the bottom-left, at most a million
 // either way. Numbers are plain decimals (no hexadecimal).
+//
+// "include NAME" plays the lines of the script NAME in its place, in the
+// section it is in: its times go on from the lines above it, and its "from"
+// lines begin sections of the including script. NAME is a file beside the
+// including one: a folder in the name, an absolute path or ".." is refused,
+// as is a file that includes itself (or a file that includes it), and
+// includes nest at most kMaxScriptIncludes deep. A line that starts with
+// "alone" plays only when its file is the script being run, not when it is
+// included (a stage's own "quit", say).
 #include <functional>
 #include <map>
 #include <string>
@@ -28,6 +39,7 @@ namespace te {
 
 struct ScriptCall {
   std::string object, component, handler, argument;
+  std::string file;  // the script the line is in (an included one, maybe)
   int line = 0;
 };
 
@@ -48,10 +60,16 @@ struct ScriptSections {
   std::vector<std::string> scenes;
 };
 
+constexpr int kMaxScriptIncludes = 8;
+
+// Reads the script at `path` into `text`; false with `why` when it cannot.
+using ScriptFileReader = std::function<bool(const std::string& path, std::string& text, std::string& why)>;
+
 // Parses a script. On failure returns false with "file:line: what is wrong".
+// Included scripts are read with `read` (a plain file read when empty).
 bool parseScript(const std::string& text, const std::string& file, std::vector<ScriptEvent>& out, std::string& error);
 bool parseScript(const std::string& text, const std::string& file, std::vector<ScriptEvent>& out,
-                 ScriptSections& sections, std::string& error);
+                 ScriptSections& sections, std::string& error, const ScriptFileReader& read = {});
 
 class ScriptedInput : public InputBackend {
  public:
