@@ -5,6 +5,7 @@
 #include "game/scenes/ambiente.h"
 #include "game/scenes/cena2.h"
 #include "game/scenes/creditos.h"
+#include "game/scenes/enquadra_tela.h"
 #include "game/scenes/faze3.h"
 #include "game/scenes/intro.h"
 #include "game/scenes/lotes.h"
@@ -80,6 +81,13 @@ void register_scenes(te::Registry& r) {
       .field("jogador", &DistaciaCamera::jogador)
       .field("dist", &DistaciaCamera::dist)
       .field("camerasegue", &DistaciaCamera::camerasegue);
+
+  r.add<EnquadraTela>("EnquadraTela")
+      .field("jogador", &EnquadraTela::jogador)
+      .field("referencia", &EnquadraTela::referencia)
+      .field("adiante", &EnquadraTela::adiante)
+      .field("minimo", &EnquadraTela::minimo)
+      .field("altura", &EnquadraTela::altura);
 
   r.add<Iluminacao>("Iluminacao")
       .field("lampada", &Iluminacao::lampada)

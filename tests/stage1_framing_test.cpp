@@ -1,0 +1,138 @@
+// Stage 1's framing as the screen shows it: the camera follows the screen's
+// shape, so that on a phone held sideways the player stands tall enough, the
+// lane ahead of him shows, and no touch button covers him.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "app/session.h"
+#include "engine/platform/preferences.h"
+#include "engine/render/parts.h"
+#include "engine/ui/ui.h"
+#include "game/scenes/enquadra_tela.h"
+#include "scenario.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stage 1 launched headless on a screen of w x h, restarted at checkpoint n.
+struct Screen {
+  Screen(int w, int h, int checkpoint) {
+    fs::path data = testutil::scratchDir("framing_" + std::to_string(w) + "_" + std::to_string(checkpoint)) / "data";
+    fs::create_directories(data);
+    {
+      te::FilePreferences prefs((data / "preferences").string());
+      prefs.setInt("i", 1);
+      prefs.setInt("isave", checkpoint);
+    }
+    tressidor::Options o;
+    o.scene = "1";
+    o.width = w;
+    o.height = h;
+    run = std::make_unique<testutil::Launch>(data, o, "");
+  }
+  std::unique_ptr<testutil::Launch> run;
+};
+
+// Where the game's camera draws a world point: pixels from the bottom-left
+// (the view is mirrored in x, as the renderer draws it).
+struct View {
+  te::Mat4 viewProj;
+  float w, h;
+  te::Vec2 pixel(te::Vec3 p) const {
+    te::Vec4 c = viewProj * te::Vec4(p, 1.f);
+    te::Vec2 ndc(-c.x / c.w, c.y / c.w);
+    return (ndc * 0.5f + 0.5f) * te::Vec2(w, h);
+  }
+};
+
+View viewOf(te::World& world, float w, float h) {
+  te::Camera* best = nullptr;
+  for (const auto& o : world.objects())
+    if (auto* c = o->get<te::Camera>(); c && o->activeInHierarchy() && (!best || c->depth > best->depth)) best = c;
+  EXPECT_NE(best, nullptr);
+  te::Object& eye = best->object();
+  te::Mat4 view = glm::lookAt(eye.position(), eye.position() + eye.forward(), eye.transformDirection(te::Vec3(0, 1, 0)));
+  te::Mat4 proj = glm::perspective(glm::radians(best->fieldOfView), w / h, best->nearPlane, best->farPlane);
+  return {proj * view, w, h};
+}
+
+TEST(Stage1Framing, ThePlayerStandsTallTheLaneAheadShowsAndNoTouchButtonCoversHim) {
+  struct Size {
+    int w, h;
+  } sizes[] = {{844, 390}, {2400, 1080}, {1280, 720}, {1024, 768}};
+  // The start, the box yard, the dog's yard (the wide framing), the
+  // warehouse, the building site (wide), the garages.
+  const int checkpoints[] = {0, 2, 3, 4, 7, 9};
+  for (const Size& s : sizes) {
+    for (int n : checkpoints) {
+      SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " at checkpoint " + std::to_string(n));
+      Screen screen(s.w, s.h, n);
+      testutil::Launch& run = *screen.run;
+      ASSERT_TRUE(run.started());
+      for (int i = 0; i < 30; ++i) run.frame();
+      View v = viewOf(run.world(), float(s.w), float(s.h));
+      te::Vec3 feet = run.player()->position() - te::Vec3(0, 0.1f, 0);
+      float tall = (v.pixel(feet + te::Vec3(0, 1.75f, 0)).y - v.pixel(feet).y) / float(s.h);
+      EXPECT_GE(tall, 0.12f) << "his height on the screen";
+      EXPECT_LE(tall, 0.35f) << "so close that little of the stage shows";
+      // Seven units of lane ahead of him (and behind) stay on the screen.
+      for (float dx : {-7.f, 7.f}) {
+        te::Vec2 ahead = v.pixel(feet + te::Vec3(dx, 0, 0));
+        EXPECT_GT(ahead.x, 0.f) << dx;
+        EXPECT_LT(ahead.x, float(s.w)) << dx;
+      }
+      // His box on the screen meets no touch button (all shown, as for a touch player).
+      te::Vec2 a = v.pixel(feet + te::Vec3(-0.4f, 0, 0)), b = v.pixel(feet + te::Vec3(0.4f, 1.75f, 0));
+      te::Vec2 lo = glm::min(a, b), hi = glm::max(a, b);
+      int buttons = 0;
+      for (const char* name : {"BotaoEsquerda", "BotaoDireita", "BotaoPulo", "BotaoPega", "ControlesEscada/BotaoSobe",
+                               "ControlesEscada/BotaoDesce"}) {
+        te::Object* o = run.find(std::string("StageUi/objetos/") + name);
+        ASSERT_NE(o, nullptr) << name;
+        auto* img = o->get<te::Image>();
+        ASSERT_NE(img, nullptr) << name;
+        ++buttons;
+        te::Vec2 blo, bhi;
+        img->rect(float(s.w), float(s.h), blo, bhi);
+        bool overlap = blo.x < hi.x && lo.x < bhi.x && blo.y < hi.y && lo.y < bhi.y;
+        EXPECT_FALSE(overlap) << name << " covers him: button " << blo.x << ".." << bhi.x << " x " << blo.y << ".."
+                              << bhi.y << ", he " << lo.x << ".." << hi.x << " x " << lo.y << ".." << hi.y;
+      }
+      EXPECT_EQ(buttons, 6);
+    }
+  }
+}
+
+// The rule itself, where the limits bite: a phone keeps the lane's span and
+// shows him larger; a narrow screen widens; a screen so narrow that both
+// limits cannot hold keeps his height.
+TEST(Stage1Framing, TheFieldOfViewFollowsTheScreensShapeWithinItsLimits) {
+  tressidor::EnquadraTela e;
+  auto halfWidth = [](float fov, float aspect, float depth) {
+    return std::tan(glm::radians(fov) / 2) * aspect * depth;
+  };
+  auto share = [&](float fov, float depth) { return e.altura / (2 * std::tan(glm::radians(fov) / 2) * depth); };
+  const float depth = 11.f;
+  float wide = e.fieldOfViewFor(45, 16.f / 9, depth);
+  EXPECT_NEAR(wide, 45, 1e-3) << "the screen it was written for";
+  float phone = e.fieldOfViewFor(45, 2400.f / 1080, depth);
+  EXPECT_LT(phone, 45);
+  EXPECT_NEAR(halfWidth(phone, 2400.f / 1080, depth), halfWidth(45, 16.f / 9, depth), 1e-3) << "the same lane";
+  float square = e.fieldOfViewFor(45, 4.f / 3, depth);
+  EXPECT_GT(square, 45);
+  EXPECT_GE(halfWidth(square, 4.f / 3, depth), e.adiante - 1e-3);
+  // Far back, the lane-ahead limit widens the view, up to his least share.
+  float far = e.fieldOfViewFor(10, 4.f / 3, 30);
+  EXPECT_NEAR(halfWidth(far, 4.f / 3, 30), e.adiante, 1e-3);
+  float portrait = e.fieldOfViewFor(45, 9.f / 19.5f, depth);
+  EXPECT_NEAR(share(portrait, depth), e.minimo * 1.05f, 1e-4) << "his height wins over the lane ahead";
+  EXPECT_LT(halfWidth(portrait, 9.f / 19.5f, depth), e.adiante);
+  EXPECT_EQ(e.fieldOfViewFor(45, 0, depth), 45) << "no screen yet: as written";
+}
+
+}  // namespace
