@@ -202,6 +202,13 @@ void renderStage1(benchmark::State& state) {
       for (te::Component* c : world.ofType<tressidor::Ajustes>()) static_cast<tressidor::Ajustes*>(c)->ligado = false;
     world.input().held[int(te::Key::D)] = true;
     for (int i = 0; i < 30; ++i) session->step(1.f / 60);
+    // Warm up: the first frames compile shaders and build meshes, which would
+    // otherwise make the first timed iteration take a second or more.
+    for (int i = 0; i < 10; ++i) {
+      session->step(1.f / 60);
+      renderer.render(world);
+      glFinish();
+    }
     int frame = 0;
     for (auto _ : state) {
       state.PauseTiming();

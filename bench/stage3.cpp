@@ -22,8 +22,10 @@ constexpr int kWidth = 1280, kHeight = 720;
 
 // A stage-3 session brought to the burning yard: the player on the dock's
 // rope spot pulls the rope, and the run goes on until the last blaze is lit
-// and the guard has gone. False with `error` when the stage cannot start.
+// and the guard has gone, with the title menu already dismissed in this
+// launch. False with `error` when the stage cannot start.
 std::unique_ptr<tressidor::Session> burningYard(const std::filesystem::path& data, std::string& error) {
+  bench::storeProgress(data, 0);  // past the title menu, which would otherwise be drawn over the yard
   tressidor::Options o;
   o.headless = true;
   o.scene = "3";
