@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "audio_support.h"
+#include "engine/audio/sound_library.h"
 
 namespace {
 
@@ -87,8 +88,16 @@ TEST(AudioDevice, DiskDriverRecordsWhatTheSoundsPlay) {
     auto& audio = world->addSystem(std::make_unique<te::AudioSystem>(te::AudioBackend::Device));
     ASSERT_TRUE(audio.deviceOpen()) << audio.deviceError();
     testutil::loadText(*world, audiotest::soundScene({{"Motor", "motor_portao", true, 1, true}}));
-    // The device may pull a few buffers before the first hand-over reaches
-    // it (a slow machine, a sanitizer build): count from after the hand-over.
+    // The clip renders on the library's thread from the scene's load; the
+    // sound starts once it is ready. The device may pull a few buffers before
+    // that hand-over reaches it (a slow machine, a sanitizer build): count
+    // from after it.
+    std::shared_ptr<const te::Pcm> pcm;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (te::SoundLibrary::global().poll("motor_portao", pcm) == te::SoundLibrary::Readiness::Pending &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(pcm, nullptr);
     world->frame(1.0f / 60);
     uint64_t handedOver = audio.framesMixed() + te::AudioSystem::kDeviceBufferFrames;
     EXPECT_TRUE(waitForFrames(audio, handedOver + 6 * te::AudioSystem::kDeviceBufferFrames));

@@ -318,6 +318,34 @@ TEST(AudioMixer, SameFramesGiveTheSameSamples) {
   EXPECT_GT(audiotest::measure(a).rms, 0.01);
 }
 
+// Headless runs never mix: their sounds keep their playing state without
+// samples. Once something pulls, the mix is what it would have been with the
+// clip rendered at the start.
+TEST(AudioMixer, WithoutADeviceClipsAreRenderedOnlyWhenMixed) {
+  auto run = [](bool renderedAhead) {
+    te::SoundLibrary lib;
+    if (renderedAhead) {
+      EXPECT_NE(lib.clip("passos_terra"), nullptr);
+    }
+    auto world = testutil::makeWorld();
+    auto& audio = world->addSystem(std::make_unique<te::AudioSystem>(te::AudioBackend::Null, &lib));
+    testutil::loadText(*world, soundScene({{"A", "passos_terra", true, 1, true}, {"B", "pulo", false, 1, false}}));
+    for (int f = 0; f < 10; ++f) {
+      if (f == 4) world->find("B")->setActive(true);
+      world->frame(1.0f / 60);
+    }
+    EXPECT_EQ(audio.playingCount(), 2);
+    EXPECT_TRUE(world->find("B")->get<te::Sound>()->playing());
+    EXPECT_EQ(lib.renderedCount(), renderedAhead ? 1 : 0);
+    std::vector<float> out = pull(audio, 4800);
+    EXPECT_EQ(lib.renderedCount(), 2);
+    return out;
+  };
+  std::vector<float> lazy = run(false), ahead = run(true);
+  EXPECT_GT(audiotest::measure(lazy).rms, 0.01);
+  EXPECT_TRUE(lazy == ahead);
+}
+
 TEST(AudioMixer, SoundWithoutAudioSystemStillTracksItsState) {
   auto world = testutil::makeWorld();
   testutil::loadText(*world, soundScene({{"A", "pulo", false}}));

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "engine/audio/recipe.h"
 #include "engine/audio/sound_library.h"
@@ -61,6 +63,34 @@ TEST(AudioRecipes, ClipsAreRenderedOnceAndTheSameEachTime) {
   ASSERT_TRUE(other);
   EXPECT_NE(other, first);
   EXPECT_TRUE(other->samples == first->samples) << "rendering is deterministic";
+}
+
+// A clip asked for ahead renders once, on the library's thread or on the
+// first caller's, whoever comes first: everyone gets the same samples.
+TEST(AudioRecipes, ClipsAskedForAheadAndAtOnceAreRenderedOnce) {
+  te::SoundLibrary lib;
+  std::shared_ptr<const te::Pcm> polled;
+  EXPECT_EQ(lib.poll("golpe", polled), te::SoundLibrary::Readiness::Pending) << "a poll never renders in place";
+  EXPECT_EQ(polled, nullptr);
+  lib.request("corda");
+  std::vector<std::shared_ptr<const te::Pcm>> got(6);
+  std::vector<std::thread> callers;
+  for (size_t i = 0; i < got.size(); ++i) callers.emplace_back([&, i] { got[i] = lib.clip(i % 2 ? "golpe" : "corda"); });
+  for (std::thread& t : callers) t.join();
+  for (size_t i = 0; i < got.size(); ++i) {
+    ASSERT_NE(got[i], nullptr);
+    EXPECT_EQ(got[i], got[i % 2]) << "rendered once";
+  }
+  EXPECT_EQ(lib.poll("golpe", polled), te::SoundLibrary::Readiness::Ready);
+  EXPECT_EQ(polled, got[1]);
+  EXPECT_EQ(lib.renderedCount(), 2);
+  std::string error;
+  EXPECT_EQ(lib.poll("nao_existe", polled, &error), te::SoundLibrary::Readiness::Failed);
+  EXPECT_NE(error.find("no sound named 'nao_existe'"), std::string::npos) << error;
+  // A render under way when the library forgets everything finishes harmlessly.
+  lib.request("musica_noite");
+  lib.clear();
+  EXPECT_EQ(lib.renderedCount(), 0);
 }
 
 TEST(AudioRecipes, LibraryRefusesNamesThatAreNotRecipes) {

@@ -88,22 +88,47 @@ void AudioSystem::mix(float* out, int frames) {
   mixer_.mix(out, frames);
 }
 
-std::shared_ptr<const Pcm> AudioSystem::clipFor(const Sound& s) {
-  if (s.clip.empty()) return nullptr;
+void AudioSystem::report(const Sound& s, const std::string& why) {
+  if (std::find(reported_.begin(), reported_.end(), s.clip) != reported_.end()) return;
+  reported_.push_back(s.clip);
+  std::fprintf(stderr, "tressidor: sound on '%s' plays nothing: clip '%s': %s\n", s.object().path().c_str(),
+               s.clip.c_str(), why.c_str());
+}
+
+// A voice of the sound's clip. Nothing renders on this thread: without a
+// device the samples are made only if something mixes them; with one, a clip
+// not rendered yet gives a silent voice, started over once it is (see publish).
+std::shared_ptr<Voice> AudioSystem::voiceFor(const Sound& s, bool& waiting) {
+  waiting = false;
+  if (s.clip.empty()) return std::make_shared<Voice>(std::shared_ptr<const Pcm>());
   std::string why;
-  std::shared_ptr<const Pcm> pcm = library_->clip(s.clip, &why);
-  if (!pcm && std::find(reported_.begin(), reported_.end(), s.clip) == reported_.end()) {
-    reported_.push_back(s.clip);
-    std::fprintf(stderr, "tressidor: sound on '%s' plays nothing: clip '%s': %s\n", s.object().path().c_str(),
-                 s.clip.c_str(), why.c_str());
+  if (device_ == 0) {
+    if (!library_->check(s.clip, why)) {
+      report(s, why);
+      return std::make_shared<Voice>(std::shared_ptr<const Pcm>());
+    }
+    SoundLibrary* library = library_;
+    return std::make_shared<Voice>(std::function<std::shared_ptr<const Pcm>()>(
+        [library, clip = s.clip] { return library->clip(clip); }));
   }
-  return pcm;
+  std::shared_ptr<const Pcm> pcm;
+  switch (library_->poll(s.clip, pcm, &why)) {
+    case SoundLibrary::Readiness::Ready:
+      return std::make_shared<Voice>(std::move(pcm));
+    case SoundLibrary::Readiness::Pending:
+      waiting = true;
+      return std::make_shared<Voice>(std::shared_ptr<const Pcm>());
+    case SoundLibrary::Readiness::Failed:
+      report(s, why);
+      break;
+  }
+  return std::make_shared<Voice>(std::shared_ptr<const Pcm>());
 }
 
 void AudioSystem::prepare(const Sound& s) {
-  // Only a device needs the clip ready before its first play; headless runs
-  // render a clip when it first plays.
-  if (device_ != 0 && !s.clip.empty()) library_->clip(s.clip);
+  // Only a device needs the clip ready before its first play: the library's
+  // thread renders it from the scene's load on.
+  if (device_ != 0 && !s.clip.empty()) library_->request(s.clip);
 }
 
 void AudioSystem::soundSwitched(Sound& s) {
@@ -136,13 +161,15 @@ void AudioSystem::objectsDestroyed(World&, const std::vector<Object*>& objects) 
 
 void AudioSystem::startVoice(Sound& s) {
   stopVoice(s);  // a sound plays once at a time
-  active_.push_back({&s, s.clip, std::make_shared<Voice>(clipFor(s))});
+  Active a{&s, s.clip, nullptr, false};
+  a.voice = voiceFor(s, a.waiting);
+  active_.push_back(std::move(a));
 }
 
 void AudioSystem::stopVoice(Sound& s) {
   for (auto it = active_.begin(); it != active_.end(); ++it) {
     if (it->sound != &s) continue;
-    if (it->voice->pcm && !it->voice->finished.load(std::memory_order_relaxed))
+    if (it->voice->audible && !it->voice->finished.load(std::memory_order_relaxed))
       stopping_.push_back({{it->voice, s.volume, s.loop, true}, kStoppingFrames});
     active_.erase(it);
     return;
@@ -152,7 +179,7 @@ void AudioSystem::stopVoice(Sound& s) {
 int AudioSystem::playingCount() const {
   int n = 0;
   for (const Active& a : active_)
-    if (a.voice->pcm && !a.voice->finished.load(std::memory_order_relaxed)) ++n;
+    if ((a.voice->audible || a.waiting) && !a.voice->finished.load(std::memory_order_relaxed)) ++n;
   return n;
 }
 
@@ -176,17 +203,19 @@ void AudioSystem::publish(World& world) {
   for (Active& a : active_) {
     Sound& s = *a.sound;
     if (a.clip != s.clip) {  // the clip was changed while playing: fade the old one, start the new one
-      if (a.voice->pcm && !a.voice->finished.load(std::memory_order_relaxed))
+      if (a.voice->audible && !a.voice->finished.load(std::memory_order_relaxed))
         stopping_.push_back({{a.voice, s.volume, s.loop, true}, kStoppingFrames});
       a.clip = s.clip;
-      a.voice = std::make_shared<Voice>(clipFor(s));
+      a.voice = voiceFor(s, a.waiting);
+    } else if (a.waiting) {  // its samples were not ready when it started: it starts once they are
+      a.voice = voiceFor(s, a.waiting);
     }
     s.playhead = double(a.voice->position.load(std::memory_order_relaxed)) / kAudioRate;
     if (a.voice->finished.load(std::memory_order_relaxed)) {
       s.playing_ = false;
       continue;
     }
-    if (!a.voice->pcm) continue;
+    if (!a.voice->audible) continue;
     snap.voices.push_back({a.voice, s.volume, s.loop, false});
   }
   for (size_t i = 0; i < stopping_.size();) {

@@ -62,13 +62,14 @@ class AudioSystem : public System {
 
   // Called by the sound parts when they go live or stop being live.
   void soundSwitched(Sound& s);
-  void prepare(const Sound& s);  // renders the clip ahead of its first play
+  void prepare(const Sound& s);  // has the clip rendered ahead of its first play
 
  private:
   struct Active {
     Sound* sound;
     std::string clip;  // the clip the voice plays
     std::shared_ptr<Voice> voice;
+    bool waiting;  // silent until the library has rendered the clip (device only)
   };
   struct Stopping {
     VoiceEntry entry;
@@ -79,7 +80,8 @@ class AudioSystem : public System {
   void applySwitches();
   void startVoice(Sound& s);
   void stopVoice(Sound& s);
-  std::shared_ptr<const Pcm> clipFor(const Sound& s);
+  std::shared_ptr<Voice> voiceFor(const Sound& s, bool& waiting);
+  void report(const Sound& s, const std::string& why);
   static void deviceCallback(void* self, unsigned char* stream, int len);
 
   AudioBackend requested_;

@@ -27,6 +27,10 @@ inline float approach(float g, float target, float step) {
 
 void Mixer::mixVoice(const VoiceEntry& e, float* out, int frames) {
   Voice& v = *e.voice;
+  if (v.source_) {
+    v.pcm = v.source_();
+    v.source_ = nullptr;
+  }
   if (!v.pcm || v.finished.load(std::memory_order_relaxed) || v.faded.load(std::memory_order_relaxed)) return;
   const float* s = v.pcm->samples.data();
   const int64_t n = int64_t(v.pcm->samples.size());

@@ -6,6 +6,7 @@
 // allocates or frees, and never touches scene objects.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -16,8 +17,17 @@ namespace te {
 
 // One activation of a sound, shared by the game thread and the mixer.
 struct Voice {
-  explicit Voice(std::shared_ptr<const Pcm> clip) : pcm(std::move(clip)) {}
-  const std::shared_ptr<const Pcm> pcm;  // may be null: plays nothing
+  // Samples known now (null: plays nothing).
+  explicit Voice(std::shared_ptr<const Pcm> clip) : audible(clip != nullptr), pcm(std::move(clip)) {}
+  // Samples made by `source` the first time the voice is mixed, on the thread
+  // that mixes: for a mix nobody may ever pull (the null backend), where
+  // rendering the clip up front would be wasted.
+  explicit Voice(std::function<std::shared_ptr<const Pcm>()> source) : audible(true), source_(std::move(source)) {}
+  // Whether the voice has, or will have, samples to play. The game thread
+  // reads this, never `pcm`.
+  const bool audible;
+  // The mixer's: may be filled in by the first mix (see above).
+  std::shared_ptr<const Pcm> pcm;
   // Written by the mixer, read by the game thread.
   std::atomic<int64_t> position{0};      // frames into the clip
   std::atomic<bool> finished{false};     // a one-shot reached its end
@@ -25,6 +35,7 @@ struct Voice {
   // The mixer's own state.
   int64_t pos = 0;
   float gain = -1;                       // <0: not mixed yet
+  std::function<std::shared_ptr<const Pcm>()> source_;  // called once, then cleared
 };
 
 struct VoiceEntry {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 
 #include "engine/scene/loader.h"
 
@@ -14,19 +15,31 @@ SoundLibrary& SoundLibrary::global() {
 
 SoundLibrary::SoundLibrary(std::string folder) : folder_(std::move(folder)) {}
 
+SoundLibrary::~SoundLibrary() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
 std::string SoundLibrary::folder() const { return folder_.empty() ? assetRoot() + "/sounds" : folder_; }
 
 bool SoundLibrary::plainClipName(const std::string& n) { return isPlainAssetName(n); }
 
-SoundLibrary::Entry& SoundLibrary::entry(const std::string& name) {
+std::shared_ptr<SoundLibrary::Entry> SoundLibrary::entry(const std::string& name) {
   std::string dir = folder();
   if (dir != cachedFolder_) {
     entries_.clear();
+    queue_.clear();
     cachedFolder_ = dir;
   }
   auto it = entries_.find(name);
   if (it != entries_.end()) return it->second;
-  Entry& e = entries_[name];
+  auto made = std::make_shared<Entry>();
+  Entry& e = *made;
+  entries_[name] = made;
   const std::string shown = "sounds/" + name + ".json";
   std::string text;
   if (name.empty()) {
@@ -38,30 +51,88 @@ SoundLibrary::Entry& SoundLibrary::entry(const std::string& name) {
   } else if (parseRecipe(text, shown, e.recipe, e.error)) {
     e.parsed = true;
   }
-  return e;
+  return made;
+}
+
+void SoundLibrary::render(Lock& lock, const std::string& name, Entry& e) {
+  e.rendering = true;
+  lock.unlock();
+  auto pcm = std::make_shared<Pcm>();
+  std::string why;
+  const bool ok = renderRecipe(e.recipe, *pcm, why);  // the recipe is not written once parsed
+  lock.lock();
+  e.rendering = false;
+  if (ok) e.pcm = std::move(pcm);
+  else e.error = "sounds/" + name + ".json: " + why;
+  changed_.notify_all();
 }
 
 bool SoundLibrary::check(const std::string& name, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Entry& e = entry(name);
-  if (!e.parsed) {
-    error = e.error;
+  auto e = entry(name);
+  if (!e->parsed) {
+    error = e->error;
     return false;
   }
   return true;
 }
 
 std::shared_ptr<const Pcm> SoundLibrary::clip(const std::string& name, std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Entry& e = entry(name);
-  if (e.parsed && !e.pcm && e.error.empty()) {
-    auto pcm = std::make_shared<Pcm>();
-    std::string why;
-    if (renderRecipe(e.recipe, *pcm, why)) e.pcm = std::move(pcm);
-    else e.error = "sounds/" + name + ".json: " + why;
+  Lock lock(mutex_);
+  auto e = entry(name);
+  changed_.wait(lock, [&] { return !e->rendering; });
+  if (e->needsRender()) render(lock, name, *e);
+  if (!e->pcm && error) *error = e->error;
+  return e->pcm;
+}
+
+bool SoundLibrary::enqueue(const std::string& name, Entry& e) {
+  if (e.queued || e.rendering) return true;
+  if (!worker_.joinable() && !workerFailed_) {
+    try {
+      worker_ = std::thread([this] { work(); });
+    } catch (const std::system_error&) {
+      workerFailed_ = true;  // a platform without threads
+    }
   }
-  if (!e.pcm && error) *error = e.error;
-  return e.pcm;
+  if (workerFailed_) return false;
+  e.queued = true;
+  queue_.push_back(name);
+  changed_.notify_all();
+  return true;
+}
+
+SoundLibrary::Readiness SoundLibrary::poll(const std::string& name, std::shared_ptr<const Pcm>& out,
+                                           std::string* error) {
+  Lock lock(mutex_);
+  auto e = entry(name);
+  if (e->needsRender() && !enqueue(name, *e)) render(lock, name, *e);
+  out = e->pcm;
+  if (out) return Readiness::Ready;
+  if (e->needsRender()) return Readiness::Pending;
+  if (error) *error = e->error;
+  return Readiness::Failed;
+}
+
+void SoundLibrary::request(const std::string& name) {
+  Lock lock(mutex_);
+  auto e = entry(name);
+  if (e->needsRender() && !enqueue(name, *e)) render(lock, name, *e);
+}
+
+void SoundLibrary::work() {
+  Lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    std::string name = std::move(queue_.front());
+    queue_.pop_front();
+    auto it = entries_.find(name);
+    if (it == entries_.end()) continue;  // forgotten meanwhile
+    std::shared_ptr<Entry> e = it->second;
+    e->queued = false;
+    if (e->needsRender() && !e->rendering) render(lock, name, *e);
+  }
 }
 
 std::vector<std::string> SoundLibrary::names() const {
@@ -79,12 +150,13 @@ std::vector<std::string> SoundLibrary::names() const {
 void SoundLibrary::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   entries_.clear();
+  queue_.clear();
 }
 
 int SoundLibrary::renderedCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   int n = 0;
-  for (const auto& [name, e] : entries_) n += e.pcm != nullptr;
+  for (const auto& [name, e] : entries_) n += e->pcm != nullptr;
   return n;
 }
 
