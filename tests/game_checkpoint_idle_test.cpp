@@ -44,9 +44,9 @@ std::vector<Checkpoint> allCheckpoints(const std::filesystem::path& dir) {
     Salvar* s = checkpointsOf(l.world());
     EXPECT_NE(s, nullptr) << "stage " << scene << " has no checkpoints";
     if (!s) continue;
-    const int last = s->cena3 ? Salvar::kMarkers : Salvar::kLastStage1Marker;
     size_t first = all.size();
-    for (int n = 1; n <= last; ++n) {
+    for (int n : Salvar::kPlayOrder) {
+      if (!s->cena3 && !Salvar::stage1Marker(n)) continue;
       te::Object* m = s->marker(n);
       if (!m) continue;
       bool seen = false;
@@ -65,7 +65,7 @@ constexpr double kIntro = 5, kIdle = 20;
 TEST(CheckpointIdle, EveryCheckpointIsSafeUnderTheTitleMenuAndInPlay) {
   auto dir = testutil::scratchDir("checkpoint_idle");
   const std::vector<Checkpoint> all = allCheckpoints(dir);
-  EXPECT_GE(all.size(), size_t(Salvar::kLastStage1Marker)) << "stage 1's markers were not found";
+  EXPECT_GE(all.size(), size_t(9)) << "stage 1's markers were not found";
   for (const Checkpoint& c : all) {
     const std::string what = "checkpoint " + std::to_string(c.n) + " of stage " + c.scene;
     const auto data = dir / ("data" + c.scene + "_" + std::to_string(c.n));

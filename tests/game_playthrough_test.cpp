@@ -15,14 +15,13 @@ using namespace tressidor;
 
 namespace {
 
-// The marker numbers the current scene's checkpoints component has, in order.
+// The marker numbers the current scene's checkpoints component has, in play order.
 std::vector<int> markersOf(te::World& w) {
   std::vector<int> numbers;
   for (auto& o : w.objects())
     if (Salvar* s = o->get<Salvar>()) {
-      for (int n = 1; n <= Salvar::kMarkers; ++n)
-        if (s->marker(n) && (s->cena3 ? n > Salvar::kLastStage1Marker : n <= Salvar::kLastStage1Marker))
-          numbers.push_back(n);
+      for (int n : Salvar::kPlayOrder)
+        if (s->marker(n) && (s->cena3 ? Salvar::stage3Marker(n) : Salvar::stage1Marker(n))) numbers.push_back(n);
       break;
     }
   return numbers;

@@ -40,7 +40,7 @@ std::string stage(const std::map<int, float>& markers, bool cena3) {
 
 std::map<int, float> allMarkers() {
   std::map<int, float> m;
-  for (int n = 1; n <= Salvar::kMarkers; ++n) m[n] = 10.f * float(n);
+  for (int n : Salvar::kPlayOrder) m[n] = 10.f * float(n);
   return m;
 }
 
@@ -73,6 +73,8 @@ TEST(Checkpoints, StartUpPutsThePlayerOnTheStoredMarkerOfHisStage) {
       {"stage-3 marker in stage 1: nobody moves", 11, false, -50, 11},
       {"the last marker", Salvar::kMarkers, true, 10.f * Salvar::kMarkers, Salvar::kMarkers},
       {"past the last marker", Salvar::kMarkers + 1, true, -50, 0},
+      {"a later stage-1 marker in stage 1", 21, false, 210, 21},
+      {"a number no marker has yet", 13, true, -50, 0},
       {"far past it, stage 1", 99, false, -50, 0},
       {"the largest number", INT32_MAX, true, -50, 0},
       {"a negative number", -4, true, -50, 0},
@@ -124,6 +126,14 @@ TEST(Checkpoints, MarkersAreTakenUpwardInOrderByTheLivingPlayer) {
       {"stage 3 after a negative number", true, allMarkers(), -1, true, 100, {{"isave", 10}, {"fazeatual1", 3}}, 10},
       {"stage-3 marker: the stage is stored after the marker", true, allMarkers(), 9, true, 110,
        {{"isave", 11}, {"fazeatual1", 3}}, 11},
+      // Stage 1's later markers come between its 7 and 8 in play, whatever their numbers.
+      {"after 7, a later-numbered marker", false, allMarkers(), 7, true, 200, {{"isave", 20}}, 20},
+      {"after it, 8", false, allMarkers(), 20, true, 80, {{"isave", 8}}, 8},
+      {"after 8, the later-numbered one is passed by", false, allMarkers(), 8, true, 200, {}, 8},
+      {"two in reach: in play order, not number", false, {{8, 12}, {21, 10}}, 7, true, 11,
+       {{"isave", 21}, {"isave", 8}}, 8},
+      {"stage 3 after a later stage-1 marker", true, allMarkers(), 25, true, 100, {{"isave", 10}, {"fazeatual1", 3}},
+       10},
       {"stage-3 markers two in reach", true, {{10, 10}, {11, 12}, {12, 60}}, 0, true, 11,
        {{"isave", 10}, {"fazeatual1", 3}, {"isave", 11}, {"fazeatual1", 3}}, 11},
   };

@@ -11,10 +11,37 @@
 
 namespace tressidor {
 
+int Salvar::placeInPlay(int n) {
+  int place = 1;
+  for (int m : kPlayOrder) {
+    if (m == n) return place;
+    ++place;
+  }
+  return 0;
+}
+
 te::Object* Salvar::marker(int n) const {
-  te::Object* const markers[kMarkers] = {save1, save2, save3, save4,  save5,  save6,
-                                         save7, save8, save9, save10, save11, save12};
-  return n >= 1 && n <= kMarkers ? markers[n - 1] : nullptr;
+  switch (n) {
+    case 1: return save1;
+    case 2: return save2;
+    case 3: return save3;
+    case 4: return save4;
+    case 5: return save5;
+    case 6: return save6;
+    case 7: return save7;
+    case 8: return save8;
+    case 9: return save9;
+    case 10: return save10;
+    case 11: return save11;
+    case 12: return save12;
+    case 20: return save20;
+    case 21: return save21;
+    case 22: return save22;
+    case 23: return save23;
+    case 24: return save24;
+    case 25: return save25;
+    default: return nullptr;
+  }
 }
 
 void Salvar::placePlayerOn(int n) {
@@ -27,27 +54,25 @@ void Salvar::start() {
   isave = world().prefs().getInt(keys::kCheckpoint);
   // A stored number the game never writes (a hand-edited or damaged store)
   // would stop every later marker: it counts as no checkpoint at all.
-  if (isave < 0 || isave > kMarkers) isave = 0;
+  if (placeInPlay(isave) == 0) isave = 0;
   // A stage-1 checkpoint places the player in either stage; a stage-3 one
   // only in stage 3.
-  if (isave >= 1 && isave <= kLastStage1Marker) placePlayerOn(isave);
-  if (cena3 && isave > kLastStage1Marker && isave <= kMarkers) placePlayerOn(isave);
+  if (stage1Marker(isave) || (cena3 && stage3Marker(isave))) placePlayerOn(isave);
 }
 
-void Salvar::takeMarkers(int first, int last) {
-  for (int n = first; n <= last; ++n) {
+void Salvar::takeMarkers() {
+  for (int n : kPlayOrder) {
+    if (cena3 ? !stage3Marker(n) : !stage1Marker(n)) continue;
     te::Object* m = marker(n);
-    if (!jogador || !m || isave > n - 1) continue;
+    if (!jogador || !m || placeInPlay(isave) >= placeInPlay(n)) continue;
     if (te::distance(jogador->position(), m->position()) > dist) continue;
     keys::store(world().prefs(), keys::kCheckpoint, isave, n);
-    if (n > kLastStage1Marker) keys::store(world().prefs(), keys::kResumeStage, Naoapaga::fazeatual, 3);
+    if (cena3) keys::store(world().prefs(), keys::kResumeStage, Naoapaga::fazeatual, 3);
   }
 }
 
 void Salvar::update() {
-  if (!Jogador::vivo) return;
-  if (!cena3) takeMarkers(1, kLastStage1Marker);
-  else takeMarkers(kLastStage1Marker + 1, kMarkers);
+  if (Jogador::vivo) takeMarkers();
 }
 
 void Salvar::Aviso() { te::setActive(aviso, true); }

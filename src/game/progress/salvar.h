@@ -9,20 +9,31 @@ class Object;
 
 namespace tressidor {
 
-// Checkpoints and saved progress of a stage. Markers save1..save9 belong to
-// stage 1, save10..save12 to stage 3 (`cena3`). The living player within
-// `dist` of a marker numbered above the last one taken takes it, and the
-// number is stored at once; at start-up the player is put on the stored
-// marker. Also the handlers of "Delete data" and of the rate buttons.
+// Checkpoints and saved progress of a stage. Each marker has a number, stored
+// as "isave" when taken; the numbers keep their meaning for good (a saved
+// file resumes where it did), so markers added later get new numbers and
+// their place in play comes from `kPlayOrder`. Stage 1 has 1..9 and 20..25,
+// stage 3 (`cena3`) 10..12 (13..19 are kept for it). The living player
+// within `dist` of a marker that comes later in play than the last one
+// taken takes it, and the number is stored at once; at start-up the player
+// is put on the stored marker. Also the handlers of "Delete data" and of the
+// rate buttons.
 class Salvar : public te::Component {
  public:
   // Shared game state: one value for the whole run, kept across scene loads.
   static inline int32_t isave = 0;
 
-  // The last marker number of the game: a stored "isave" above it, or below
-  // 0, counts as 0. Adding a marker means raising it (and a field below).
-  static constexpr int kMarkers = 12;
-  static constexpr int kLastStage1Marker = 9;
+  // Every marker number in the order play reaches it: stage 1's, then stage
+  // 3's. A stored "isave" that is not in it counts as 0. Adding a marker
+  // means a new number here (and a field below), never a renumbering.
+  static constexpr int kPlayOrder[] = {1, 2, 3, 4, 5, 6, 7, 20, 21, 22, 23, 24, 25, 8, 9, 10, 11, 12};
+  static constexpr int kFirstStage3 = 10;  // stage 3's first marker in play
+  static constexpr int kMarkers = 25;      // the highest marker number
+
+  // Where marker n comes in play (1 for the first), 0 for no marker number.
+  static int placeInPlay(int n);
+  static bool stage1Marker(int n) { return placeInPlay(n) > 0 && placeInPlay(n) < placeInPlay(kFirstStage3); }
+  static bool stage3Marker(int n) { return placeInPlay(n) >= placeInPlay(kFirstStage3); }
 
   te::Object* jogador = nullptr;
   float dist = 3;
@@ -38,10 +49,16 @@ class Salvar : public te::Component {
   te::Object* save10 = nullptr;
   te::Object* save11 = nullptr;
   te::Object* save12 = nullptr;
+  te::Object* save20 = nullptr;
+  te::Object* save21 = nullptr;
+  te::Object* save22 = nullptr;
+  te::Object* save23 = nullptr;
+  te::Object* save24 = nullptr;
+  te::Object* save25 = nullptr;
   te::Object* aviso = nullptr;
   bool cena3 = false;
 
-  // Marker n (1..12), or nullptr.
+  // Marker n, or nullptr (no such number, or not in this stage's scene).
   te::Object* marker(int n) const;
 
   void start() override;
@@ -56,9 +73,9 @@ class Salvar : public te::Component {
 
  private:
   void placePlayerOn(int n);
-  // Tests markers first..last in order; each test sees the value the one
-  // before it left.
-  void takeMarkers(int first, int last);
+  // Tests this stage's markers in play order; each test sees the value the
+  // one before it left.
+  void takeMarkers();
   void resetProgress();
 };
 
