@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "app/registration.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/sound_library.h"
 #include "engine/core/world.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
-#include "game/game.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ const char* const kClips[] = {"motor_portao", "passos_terra", "musica_sombria", 
                               "respiracao",   "empurra",      "corda",          "sugada"};
 
 std::unique_ptr<te::World> worldWithSounds(int n) {
-  tressidor::registerGameTypes();
+  tressidor::registerAllParts();
   auto w = std::make_unique<te::World>();
   w->addSystem(std::make_unique<te::AudioSystem>());
   std::string s = "{\"objects\": [";

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/registration.h"
 #include "engine/core/world.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
-#include "game/game.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ class Tick : public te::Component {
 
 void registerTick() {
   static bool done = [] {
-    tressidor::registerGameTypes();
+    tressidor::registerAllParts();
     te::Registry::global().add<Tick>("BenchTick").field("n", &Tick::n);
     return true;
   }();

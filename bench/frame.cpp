@@ -14,7 +14,7 @@
 
 #include "app/session.h"
 #include "bench_support.h"
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 
 namespace {
 

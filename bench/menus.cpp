@@ -33,8 +33,8 @@ void MenusOpen(benchmark::State& state) {
       state.SkipWithError("no pause menu in the sandbox");
       return;
     }
-    w.registry().invoke(*pausa, "Pausa", "", nullptr);
-    w.registry().invoke(*pausa, "Configuracoes", "", nullptr);
+    te::Registry::global().invoke(*pausa, "Pausa", "", nullptr);
+    te::Registry::global().invoke(*pausa, "Configuracoes", "", nullptr);
     for (int i = 0; i < 5; ++i) session->step(1.f / 60);
     if (state.range(0) == 0) menus->getByTypeName("Traducao")->setEnabled(false);
     int64_t before = te::textsRasterised();

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "app/registration.h"
 #include "engine/animation/animation_system.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
-#include "game/game.h"
 #include "game/player/jogador.h"
 
 namespace {
@@ -38,7 +38,7 @@ std::string pursuers(const std::string& prefab, const std::string& component, in
 
 void run(benchmark::State& state, const std::string& prefab, const std::string& component) {
   static bool registered = [] {
-    tressidor::registerGameTypes();
+    tressidor::registerAllParts();
     return true;
   }();
   (void)registered;

@@ -22,7 +22,7 @@
 #include "app/session.h"
 #include "bench_support.h"
 #include "engine/core/object.h"
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 #include "engine/render/parts.h"
 #include "engine/render/particles.h"
 #include "game/ui/ajustes.h"

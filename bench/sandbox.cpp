@@ -9,7 +9,7 @@
 #include "app/session.h"
 #include "bench_support.h"
 #include "engine/core/object.h"
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/session.h"
 #include "bench_support.h"
 #include "engine/core/object.h"
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 #include "game/pursuers/ia_humano.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "app/session.h"
 #include "bench_support.h"
 #include "engine/core/object.h"
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 #include "game/player/jogador.h"
 
 namespace {

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <string>
 
+#include "app/registration.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
 #include "fuzz_common.h"
-#include "game/game.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool registered = [] {
-    tressidor::registerGameTypes();
+    tressidor::registerAllParts();
     return true;
   }();
   (void)registered;

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "app/registration.h"
 #include "engine/scene/registry.h"
-#include "game/game.h"
 
 namespace {
 // Every test starts with the game's types registered and the shared game
 // state at its class initial values.
 class GameEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { tressidor::registerGameTypes(); }
+  void SetUp() override { tressidor::registerAllParts(); }
 };
 
 class ResetSharedState : public ::testing::EmptyTestEventListener {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 #include "game/objects/elevador.h"
 #include "game/objects/pega_caixa.h"
 #include "game/objects/suporte_subir.h"

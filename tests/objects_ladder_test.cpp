@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 #include "game/objects/escada.h"
 #include "game/player/jogador.h"
 #include "game/player/touch_script.h"

@@ -10,7 +10,7 @@
 
 #include "engine/animation/animation.h"
 #include "engine/core/world.h"
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/preferences.h"
 #include "game/player/jogador.h"

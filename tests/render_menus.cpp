@@ -145,11 +145,11 @@ TEST_P(MenuRender, LowAndBeautifulDrawDifferently) {
   auto* ajustes = world().find("StageUi/PauseMenu")->getByTypeName("Ajustes");
   ASSERT_NE(ajustes, nullptr);
   std::string why;
-  ASSERT_TRUE(world().registry().invoke(*ajustes, "Graficoleve", "", &why)) << why;
+  ASSERT_TRUE(te::Registry::global().invoke(*ajustes, "Graficoleve", "", &why)) << why;
   frames(3);
   EXPECT_EQ(renderer_->stats().pixelLights, 0);
   int lowWidth = renderer_->stats().sceneWidth;
-  ASSERT_TRUE(world().registry().invoke(*ajustes, "GraficoBom", "", &why)) << why;
+  ASSERT_TRUE(te::Registry::global().invoke(*ajustes, "GraficoBom", "", &why)) << why;
   frames(3);
   EXPECT_EQ(renderer_->stats().pixelLights, 1);
   EXPECT_EQ(renderer_->stats().sceneWidth, w_);

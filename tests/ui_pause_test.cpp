@@ -6,6 +6,7 @@
 #include "engine/physics/physics.h"
 #include "game/player/jogador.h"
 #include "game/scenes/naoapaga.h"
+#include "engine/scene/registry.h"
 #include "ui_fixture.h"
 
 using namespace tressidor;
@@ -106,7 +107,7 @@ TEST(Pause, HandlersSetTheFlagsTheNextFrameApplies) {
     Pausa::pausado = true;
     m.pausa->opcoes = true;
     std::string why;
-    ASSERT_TRUE(m.world->registry().invoke(*m.pausa, c.handler, "", &why)) << why;
+    ASSERT_TRUE(te::Registry::global().invoke(*m.pausa, c.handler, "", &why)) << why;
     EXPECT_EQ(Pausa::pausado, c.pausedAfter) << c.handler;
     EXPECT_EQ(m.pausa->opcoes, c.opcoesAfter) << c.handler;
     EXPECT_EQ(Jogador::vivo, c.aliveAfter) << c.handler;

@@ -2,6 +2,7 @@
 // frame and shown in the text language, the shadow choice of the scene.
 #include <gtest/gtest.h>
 
+#include "engine/scene/registry.h"
 #include "game/ui/traducao.h"
 #include "ui_fixture.h"
 
@@ -107,7 +108,7 @@ TEST(Settings, HandlersSetTheChoiceAndSaveItAtOnce) {
     m.prefs.setInt("igraficos", 5);
     m.load();
     m.frames(1);
-    ASSERT_TRUE(m.world->registry().invoke(*m.ajustes, c.handler, "", nullptr)) << c.handler;
+    ASSERT_TRUE(te::Registry::global().invoke(*m.ajustes, c.handler, "", nullptr)) << c.handler;
     if (c.key[0]) {
       EXPECT_EQ(m.prefs.getInt(c.key), c.saved) << c.handler;
       int32_t mirror = std::string(c.key) == "isom" ? Ajustes::isom : m.ajustes->igraficos;

@@ -12,7 +12,7 @@
 
 #include "app/session.h"
 #include "engine/core/object.h"
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 #include "engine/platform/preferences.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_window.h"

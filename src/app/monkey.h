@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 
 namespace te {
 class World;

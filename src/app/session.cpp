@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/registration.h"
 #include "engine/animation/animation_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/physics/physics.h"
@@ -14,7 +15,6 @@
 #include "engine/audio/audio.h"
 #include "engine/animation/animation.h"
 #include "engine/ui/ui.h"
-#include "game/game.h"
 
 namespace tressidor {
 
@@ -37,7 +37,7 @@ static te::Object* findForWatch(te::World& w, const std::string& name) {
 }
 
 bool Session::start(std::string& error, int& exitStatus) {
-  registerGameTypes();
+  registerAllParts();
   te::resetSharedState();
 
   world_ = std::make_unique<te::World>();
@@ -103,7 +103,7 @@ bool Session::start(std::string& error, int& exitStatus) {
       te::Component* comp = o ? o->getByTypeName(c.component) : nullptr;
       std::string why;
       if (!comp) why = "no object '" + c.object + "' with component '" + c.component + "'";
-      else if (world_->registry().invoke(*comp, c.handler, c.argument, &why)) return;
+      else if (te::Registry::global().invoke(*comp, c.handler, c.argument, &why)) return;
       std::fprintf(stderr, "%s:%d: call: %s\n", c.file.c_str(), c.line, why.c_str());
     };
     if (options_.headless) useInput(script_.get());

@@ -1,6 +1,5 @@
 #include "game/game.h"
 
-#include "engine/scene/engine_types.h"
 #include "engine/scene/registry.h"
 #include "game/shared_state.h"
 
@@ -15,7 +14,6 @@ void register_progress(te::Registry& r);
 void register_ui(te::Registry& r);
 
 void registerGameTypes(te::Registry& r) {
-  te::registerEngineTypes(r);
   register_player(r);
   register_objects(r);
   register_pursuers(r);
@@ -25,7 +23,5 @@ void registerGameTypes(te::Registry& r) {
   register_ui(r);
   registerSharedState();
 }
-
-void registerGameTypes() { registerGameTypes(te::Registry::global()); }
 
 }  // namespace tressidor

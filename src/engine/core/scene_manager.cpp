@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/scene/loader.h"
+#include "engine/core/asset_names.h"
 
 namespace te {
 

@@ -4,17 +4,20 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "engine/platform/platform.h"
-#include "engine/platform/preferences.h"
-#include "engine/scene/loader.h"
-#include "engine/scene/registry.h"
+#include "engine/core/preferences.h"
+#include "engine/core/scene_builder.h"
 
 namespace te {
 
+WorldDefaults& WorldDefaults::global() {
+  static WorldDefaults d;
+  return d;
+}
+
 World::World()
-    : registry_(&Registry::global()),
+    : sceneBuilder_(WorldDefaults::global().sceneBuilder),
       defaultPrefs_(std::make_unique<MemoryPreferences>()),
-      defaultPlatform_(std::make_unique<Platform>()) {
+      defaultPlatform_(WorldDefaults::global().makePlatform ? WorldDefaults::global().makePlatform() : nullptr) {
   prefs_ = defaultPrefs_.get();
   platform_ = defaultPlatform_.get();
 }
@@ -216,11 +219,11 @@ void World::frame(float realDt) {
 }
 
 void World::clearReferencesTo(const std::vector<Object*>& doomed) {
-  if (!registry_) return;
+  if (!sceneBuilder_) return;
   std::unordered_set<const Object*> gone(doomed.begin(), doomed.end());
   for (auto& o : objects_) {
     if (gone.count(o.get())) continue;
-    for (auto& c : o->components_) registry_->clearReferences(*c, gone);
+    for (auto& c : o->components_) sceneBuilder_->clearReferences(*c, gone);
   }
 }
 
@@ -257,21 +260,12 @@ void World::destroyNow(const std::vector<Object*>& doomed) {
 }
 
 bool World::loadSceneNow(const SceneSource& source, std::string& error) {
-  SceneBuild build;
-  if (!buildScene(source, *registry_, build, error)) return false;
-  for (auto& s : systems_) {
-    std::string serr;
-    if (!s->applySceneSettings(*this, build.settings, serr)) {
-      error = source.path + ":" + std::to_string(build.settings.line) + ": settings: " + serr;
-      return false;
-    }
+  if (!sceneBuilder_) {
+    error = source.path + ": no scene builder: the scene layer was not set up";
+    return false;
   }
-  if (refusesUnknownSettings_)
-    for (const JsonMember& m : build.settings.members)
-      if (!m.second.looked) {
-        error = source.path + ":" + std::to_string(m.second.line) + ": settings: unknown key " + oneLine(jsonQuote(m.first));
-        return false;
-      }
+  std::vector<std::unique_ptr<Object>> built;
+  if (!sceneBuilder_->build(*this, source, built, error)) return false;
   // Everything not marked to survive goes.
   std::vector<Object*> doomed;
   for (auto& o : objects_) {
@@ -297,8 +291,8 @@ bool World::loadSceneNow(const SceneSource& source, std::string& error) {
   accumulator_ = 0;
   scenes_.setCurrent(source, time_.frame);
   std::vector<Object*> added;
-  for (auto& o : build.objects) added.push_back(o.get());
-  adopt(std::move(build.objects));
+  for (auto& o : built) added.push_back(o.get());
+  adopt(std::move(built));
   int index = source.index;
   // The notification reaches live components of the survivors and the new scene.
   for (Object* o : survivors)

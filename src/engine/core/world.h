@@ -12,13 +12,23 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/system.h"
 #include "engine/core/time.h"
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 
 namespace te {
 
 class Preferences;
 class Platform;
-class Registry;
+class SceneBuilder;
+
+// What every new world starts with until it is told otherwise: the builder of
+// its scenes and a fresh device platform of its own. The program's
+// composition root sets them once at start-up; a world without a builder
+// refuses every scene.
+struct WorldDefaults {
+  SceneBuilder* sceneBuilder = nullptr;
+  std::function<std::shared_ptr<Platform>()> makePlatform;
+  static WorldDefaults& global();
+};
 
 // The running game world: objects, time, input, systems and services.
 class World {
@@ -34,8 +44,8 @@ class World {
   const InputState& input() const { return input_; }
   Application& app() { return app_; }
   SceneManager& scenes() { return scenes_; }
-  Registry& registry() { return *registry_; }
-  void setRegistry(Registry* r) { registry_ = r; }
+  SceneBuilder* sceneBuilder() const { return sceneBuilder_; }
+  void setSceneBuilder(SceneBuilder* b) { sceneBuilder_ = b; }
 
   Preferences& prefs() { return *prefs_; }
   void setPreferences(Preferences* p) { prefs_ = p; }
@@ -89,6 +99,7 @@ class World {
   // For a world that has every system of the game; off by default, so a
   // world built with a few systems still loads the game's scenes.
   void setRefusesUnknownSettings(bool on) { refusesUnknownSettings_ = on; }
+  bool refusesUnknownSettings() const { return refusesUnknownSettings_; }
 
   // Calls `fn` for every live, started component (a stable snapshot).
   void forEachLive(const std::function<void(Component&)>& fn);
@@ -116,7 +127,7 @@ class World {
   InputState input_;
   Application app_;
   SceneManager scenes_;
-  Registry* registry_ = nullptr;
+  SceneBuilder* sceneBuilder_ = nullptr;
   Preferences* prefs_ = nullptr;
   Platform* platform_ = nullptr;
   InputBackend* inputBackend_ = nullptr;
@@ -133,7 +144,7 @@ class World {
   uint64_t transformWrites_ = 0;
   bool refusesUnknownSettings_ = false;
   std::unique_ptr<Preferences> defaultPrefs_;
-  std::unique_ptr<Platform> defaultPlatform_;
+  std::shared_ptr<Platform> defaultPlatform_;
 };
 
 }  // namespace te

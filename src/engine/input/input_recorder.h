@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 
 namespace te {
 

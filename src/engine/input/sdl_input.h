@@ -15,7 +15,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 
 namespace te {
 

@@ -17,7 +17,6 @@
 #include "engine/core/world.h"
 #include "engine/physics/convert.h"
 #include "engine/physics/world_impl.h"
-#include "engine/scene/json.h"
 
 namespace te {
 
@@ -99,25 +98,6 @@ void PhysicsWorld::fixedStep(World& w, float dt) {
 PhysicsWorld::Counts PhysicsWorld::counts() const {
   const Impl& w = *impl_;
   return {int(w.bodies.size()), int(w.colliders.size()), w.dynamics.getNumCollisionObjects(), int(w.retired.size())};
-}
-
-bool PhysicsWorld::applySceneSettings(World& w, const JsonValue& s, std::string& error) {
-  impl_->world = &w;
-  Vec3 g(0, -9.81f, 0);
-  if (const JsonValue* gv = s.find("gravity")) {
-    if (!gv->isArray() || gv->items.size() != 3) {
-      error = "\"gravity\" must be [x, y, z]";
-      return false;
-    }
-    for (int i = 0; i < 3; ++i) {
-      if (!readFloat(gv->items[size_t(i)], g[i]) || std::fabs(g[i]) > 1000.f) {
-        error = "\"gravity\" must be [x, y, z], each at most 1000 in size";
-        return false;
-      }
-    }
-  }
-  setGravity(g);
-  return true;
 }
 
 PhysicsWorld* physicsOf(const Component& c) {

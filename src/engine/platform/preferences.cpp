@@ -38,11 +38,6 @@ bool writeAll(int fd, const std::string& data) {
 }
 }  // namespace
 
-int32_t MemoryPreferences::getInt(const std::string& key) const {
-  auto it = values_.find(key);
-  return it == values_.end() ? 0 : it->second;
-}
-
 FilePreferences::FilePreferences(std::string path, Report report)
     : path_(std::move(path)), report_(std::move(report)) {
   std::string dir = folder();

@@ -35,15 +35,6 @@ std::string& assetRootStorage() {
 const std::string& assetRoot() { return assetRootStorage(); }
 void setAssetRoot(std::string root) { assetRootStorage() = std::move(root); }
 
-bool isPlainAssetName(std::string_view n, size_t maxLength) {
-  if (n.empty() || n.size() > maxLength) return false;
-  for (char c : n) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 bool readTextFile(const std::string& path, std::string& out, std::string* why) {
   auto refuse = [&](const std::string& reason) {
     if (why) *why = reason;

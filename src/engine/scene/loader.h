@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/asset_names.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/scene/json.h"
@@ -16,10 +17,6 @@ class Registry;
 // TRESSIDOR_ASSETS environment variable, else the folder the build knows.
 const std::string& assetRoot();
 void setAssetRoot(std::string root);
-
-// Whether `name` may name an asset file: letters, digits, '_' and '-' only,
-// so that a name from scene data can never reach outside its folder.
-bool isPlainAssetName(std::string_view name, size_t maxLength = 64);
 
 // A scene built but not yet in any world.
 struct SceneBuild {

@@ -5,8 +5,8 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
-#include "engine/input/input.h"
-#include "engine/scene/registry.h"
+#include "engine/core/input_state.h"
+#include "engine/ui/button_handlers.h"
 
 namespace te {
 
@@ -85,8 +85,16 @@ bool Button::press() {
   if (!target || !interactable) return false;
   Component* c = target->getByTypeName(component);
   if (!c) return false;
-  return world().registry().invoke(*c, handler, argument, nullptr);
+  ButtonHandlers* h = buttonHandlers();
+  return h && h->call(*c, handler, argument);
 }
+
+namespace {
+ButtonHandlers* gHandlers = nullptr;
+}  // namespace
+
+ButtonHandlers* buttonHandlers() { return gHandlers; }
+void setButtonHandlers(ButtonHandlers* h) { gHandlers = h; }
 
 UiDrawList collectUi(World& w) {
   UiDrawList out;

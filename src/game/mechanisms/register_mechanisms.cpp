@@ -2,7 +2,7 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/json.h"
 #include "engine/scene/registry.h"
-#include "game/hit_record.h"
+#include "game/objects/hit_record.h"
 #include "game/mechanisms/andaime.h"
 #include "game/mechanisms/ativa_algo.h"
 #include "game/mechanisms/ativador.h"

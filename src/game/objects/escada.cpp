@@ -5,7 +5,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/time.h"
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 #include "game/objects/probe.h"
 #include "game/player/jogador.h"
 #include "game/player/touch_script.h"

@@ -1,7 +1,7 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/json.h"
 #include "engine/scene/registry.h"
-#include "game/hit_record.h"
+#include "game/objects/hit_record.h"
 #include "game/objects/caixa.h"
 #include "game/objects/caixa_grande.h"
 #include "game/objects/deslize.h"

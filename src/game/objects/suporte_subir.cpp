@@ -2,7 +2,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/time.h"
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 #include "game/objects/pega_caixa.h"
 #include "game/objects/probe.h"
 #include "game/player/jogador.h"

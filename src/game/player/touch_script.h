@@ -4,7 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 
 namespace te {
 class Image;

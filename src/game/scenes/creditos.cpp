@@ -1,7 +1,7 @@
 #include "game/scenes/creditos.h"
 
 #include "engine/core/world.h"
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 
 namespace tressidor {
 

@@ -1,4 +1,4 @@
-#include "engine/input/input.h"
+#include "engine/core/input_state.h"
 
 #include <cstring>
 
