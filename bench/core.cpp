@@ -1,7 +1,11 @@
 // The frame loop's cost per component callback, beside a plain loop of
-// virtual calls over the same objects; and the load time of a large scene.
+// virtual calls over the same objects; the load time of a large scene; and
+// how long the loader takes to refuse files made to exhaust it.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "engine/core/world.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
+#include "../tests/hostile_scenes.h"
 
 namespace {
 
@@ -86,6 +91,32 @@ void BM_LoadScene1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadScene1000)->Unit(benchmark::kMillisecond);
+
+// The refusal of each hostile scene, from its text (prefabs in a scratch asset folder).
+void BM_RefuseHostileScene(benchmark::State& state) {
+  registerTick();
+  auto all = hostile::scenes(te::kMaxHierarchyDepth, te::kMaxSceneObjects, te::kMaxSceneComponents);
+  const hostile::Scene& h = all[size_t(state.range(0))];
+  state.SetLabel(h.name);
+  const std::string oldRoot = te::assetRoot();
+  auto root = std::filesystem::temp_directory_path() / ("tressidor-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "prefabs");
+  for (const auto& [name, text] : h.prefabs) std::ofstream(root / "prefabs" / (name + ".json")) << text;
+  te::setAssetRoot(root.string());
+  for (auto _ : state) {
+    te::SceneBuild b;
+    std::string err;
+    if (te::buildSceneText(h.text, "bench.json", te::Registry::global(), b, err)) state.SkipWithError("accepted");
+  }
+  te::setAssetRoot(oldRoot);
+  std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_RefuseHostileScene)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      size_t n = hostile::scenes(te::kMaxHierarchyDepth, te::kMaxSceneObjects, te::kMaxSceneComponents).size();
+      for (size_t i = 0; i < n; ++i) b->Arg(int64_t(i));
+    })
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The frame contract: start-up, callback order, time, activation, scene loads.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <string>
 #include <vector>
@@ -299,3 +300,63 @@ TEST(SharedState, ResetRestoresClassInitialValues) {
 }
 
 }  // namespace
+
+// A hierarchy as deep as a file can make (before the loader's limit refuses
+// it, or through re-parenting in play) is walked without recursion:
+// activation, paths and world poses on a thread with a small stack.
+TEST_F(Lifecycle, DeepHierarchiesNeedNoDeepStack) {
+  constexpr int kDepth = 5000;
+  struct Result {
+    te::World* world = nullptr;
+    std::vector<std::string>* log = nullptr;
+    std::string firstOff, lastOff, firstOn, lastOn, path;
+    size_t offs = 0, ons = 0;
+    float x = 0, movedX = 0;
+  } r;
+  r.world = world.get();
+  r.log = &log;
+  auto body = [](void* arg) -> void* {
+    Result& r = *static_cast<Result*>(arg);
+    te::Object* root = nullptr;
+    te::Object* o = nullptr;
+    for (int i = 0; i < kDepth; ++i) {
+      o = &r.world->create("c" + std::to_string(i), o);
+      o->setLocalPosition(te::Vec3(1, 0, 0));
+      o->add<Recorder>().label = std::to_string(i);
+      if (!root) root = o;
+    }
+    r.log->clear();
+    root->setActive(false);
+    r.offs = r.log->size();
+    r.firstOff = r.log->front();
+    r.lastOff = r.log->back();
+    r.log->clear();
+    root->setActive(true);
+    r.ons = r.log->size();
+    r.firstOn = r.log->front();
+    r.lastOn = r.log->back();
+    r.path = o->path();
+    r.x = o->position().x;
+    root->setLocalPosition(te::Vec3(11, 0, 0));
+    r.movedX = o->position().x;
+    return nullptr;
+  };
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 128 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attr, body, &r), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  // Children go out before their parents, and come back after them.
+  EXPECT_EQ(r.offs, size_t(kDepth));
+  EXPECT_EQ(r.firstOff, std::to_string(kDepth - 1) + ":disable");
+  EXPECT_EQ(r.lastOff, "0:disable");
+  EXPECT_EQ(r.ons, size_t(kDepth));
+  EXPECT_EQ(r.firstOn, "0:enable");
+  EXPECT_EQ(r.lastOn, std::to_string(kDepth - 1) + ":enable");
+  EXPECT_EQ(r.path.substr(0, 6), "c0/c1/");
+  EXPECT_EQ(r.path.substr(r.path.size() - 12), "/c4998/c4999");
+  EXPECT_FLOAT_EQ(r.x, float(kDepth));
+  EXPECT_FLOAT_EQ(r.movedX, float(kDepth + 10));
+}

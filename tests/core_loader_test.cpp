@@ -3,11 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <algorithm>
 #include <cctype>
 
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
+#include "hostile_scenes.h"
 #include "support.h"
 
 namespace {
@@ -273,3 +276,67 @@ TEST_F(Loader, ABrokenSceneLeavesTheRunningSceneUntouched) {
 }
 
 }  // namespace
+
+// Files made to exhaust the loader are refused in one line, before the
+// memory or the stack they ask for is spent.
+TEST_F(Loader, HostileScenesAreRefusedInOneLine) {
+  for (const hostile::Scene& h : hostile::scenes(te::kMaxHierarchyDepth, te::kMaxSceneObjects, te::kMaxSceneComponents)) {
+    for (const auto& [name, text] : h.prefabs) writePrefab(name, text);
+    te::SceneBuild b;
+    std::string err;
+    EXPECT_FALSE(build(h.text, b, err)) << h.name;
+    EXPECT_TRUE(b.objects.empty()) << h.name;
+    EXPECT_NE(err.find(h.expected), std::string::npos) << h.name << ": " << err;
+    EXPECT_EQ(err.find('\n'), std::string::npos) << h.name;
+    // The place: the scene, or the prefab file where the limit is passed.
+    EXPECT_TRUE(err.rfind("scene.json:", 0) == 0 || err.rfind((root / "prefabs").string(), 0) == 0)
+        << h.name << ": " << err;
+  }
+}
+
+// Up to the limits everything builds: the depth counts nesting, prefabs and
+// "parent" links alike, and a long chain in any order of the file resolves.
+TEST_F(Loader, HierarchiesUpToTheLimitsBuild) {
+  const int deepest = te::kMaxHierarchyDepth;
+  std::string reversed = "{\"objects\":[";  // each object names the next one in the file as its parent
+  for (int i = 0; i < deepest; ++i)
+    reversed += std::string(i ? "," : "") + "{\"name\":\"o" + std::to_string(i) + "\"" +
+                (i + 1 < deepest ? ",\"parent\":\"@o" + std::to_string(i + 1) + "\"" : "") + "}";
+  reversed += "]}";
+  // A "parent" link under a nested object, and a nested object under a link.
+  std::string mixed = R"({"objects":[{"name":"a","children":[{"name":"b","children":[{"name":"c"}]}]},
+                                     {"name":"d","parent":"@a/b/c","children":[{"name":"e"}]}]})";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* deepestPath;
+    int depth;
+  } cases[] = {
+      {"nested", hostile::nested(deepest), "n0", deepest},
+      {"chain in file order", hostile::parentChain(deepest), "o0", deepest},
+      {"chain in reverse order", reversed, "o63", deepest},
+      {"a prefab at the bottom", hostile::nested(deepest - 3, R"({"prefab":"Figure","name":"f"})"), "n0", deepest},
+      {"links and nesting mixed", mixed, "a", 5},
+  };
+  writePrefab(hostile::figure().first, hostile::figure().second);
+  for (const Case& c : cases) {
+    te::SceneBuild b;
+    std::string err;
+    ASSERT_TRUE(build(c.text, b, err)) << c.name << ": " << err;
+    int most = 0;
+    for (auto& o : b.objects) {
+      int d = 0;
+      for (te::Object* q = o.get(); q; q = q->parent()) ++d;
+      most = std::max(most, d);
+    }
+    EXPECT_EQ(most, c.depth) << c.name;
+    EXPECT_EQ(b.objects.front()->name, c.deepestPath) << c.name << ": the root comes first";
+    std::set<const te::Object*> seen;
+    for (auto& o : b.objects) {
+      if (o->parent()) {
+        EXPECT_TRUE(seen.count(o->parent())) << c.name << ": " << o->path() << " comes before its parent";
+      }
+      seen.insert(o.get());
+    }
+  }
+}

@@ -57,8 +57,17 @@ Object* Object::findDescendant(std::string_view path) const {
 }
 
 std::string Object::path() const {
-  if (!parent_) return name;
-  return parent_->path() + "/" + name;
+  // Walked without recursion: a hierarchy's depth is the scene data's.
+  size_t size = 0;
+  for (const Object* o = this; o; o = o->parent_) size += o->name.size() + 1;
+  std::string out(size - 1, '/');
+  size_t end = out.size();
+  for (const Object* o = this; o; o = o->parent_) {
+    end -= o->name.size();
+    out.replace(end, o->name.size(), o->name);
+    if (end > 0) --end;
+  }
+  return out;
 }
 
 Object* Object::root() {
@@ -81,16 +90,36 @@ void Object::setActive(bool on) {
 
 void Object::refreshLive() {
   if (!world_) return;
-  bool act = activeInHierarchy() && !destroyed_;
-  // Deactivation reaches children before parents, activation parents first.
-  if (!act)
-    for (Object* c : children_) c->refreshLive();
-  for (auto& c : components_) {
-    bool live = act && c->enabled_;
-    if (live != c->live_) world_->componentLiveChanged(*c, live);
+  // The subtree without recursion. Deactivation reaches children before
+  // their parent, activation the parent first: an inactive object is visited
+  // twice, first to queue its children ahead of it, then for itself.
+  // Callbacks may change the hierarchy and come back in here: each call works
+  // above the stack depth it found, and children are queued between callbacks.
+  struct Visit {
+    Object* o;
+    bool inHierarchy;  // active with all its parents
+    bool childrenDone;
+  };
+  static thread_local std::vector<Visit> todo;
+  const size_t base = todo.size();
+  todo.push_back({this, activeInHierarchy(), false});
+  while (todo.size() > base) {
+    Visit v = todo.back();
+    todo.pop_back();
+    Object* o = v.o;
+    bool act = v.inHierarchy && !o->destroyed_;
+    if (!act && !v.childrenDone) {
+      todo.push_back({o, v.inHierarchy, true});
+    } else {
+      for (auto& c : o->components_) {
+        bool live = act && c->enabled_;
+        if (live != c->live_) world_->componentLiveChanged(*c, live);
+      }
+      if (!act) continue;
+    }
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+      todo.push_back({*it, v.inHierarchy && (*it)->active_, false});
   }
-  if (act)
-    for (Object* c : children_) c->refreshLive();
 }
 
 void Object::setParent(Object* p, bool keepWorldPose) {
@@ -120,10 +149,19 @@ void Object::setParent(Object* p, bool keepWorldPose) {
 }
 
 void Object::touchTransform() {
-  ++transformVersion_;
-  worldValid_ = false;
-  if (world_) ++world_->transformWrites_;
-  for (Object* c : children_) c->touchTransform();
+  // The subtree without recursion (nothing here calls out, but a stack base
+  // keeps it safe to share).
+  static thread_local std::vector<Object*> todo;
+  const size_t base = todo.size();
+  todo.push_back(this);
+  while (todo.size() > base) {
+    Object* o = todo.back();
+    todo.pop_back();
+    ++o->transformVersion_;
+    o->worldValid_ = false;
+    if (o->world_) ++o->world_->transformWrites_;
+    todo.insert(todo.end(), o->children_.begin(), o->children_.end());
+  }
 }
 
 void Object::setLocalPosition(Vec3 p) {
@@ -141,17 +179,28 @@ void Object::setLocalScale(Vec3 s) {
 
 void Object::updateWorld() const {
   if (worldValid_) return;
-  if (!parent_) {
-    worldPos_ = localPos_;
-    worldRot_ = localRot_;
-    worldScale_ = localScale_;
-  } else {
-    parent_->updateWorld();
-    worldScale_ = parent_->worldScale_ * localScale_;
-    worldRot_ = glm::normalize(parent_->worldRot_ * localRot_);
-    worldPos_ = parent_->worldPos_ + parent_->worldRot_ * (parent_->worldScale_ * localPos_);
+  // The stale parents, nearest first, then each computed from the one above.
+  const Object* stale[16];
+  std::vector<const Object*> more;
+  size_t n = 0;
+  for (const Object* o = this; o && !o->worldValid_; o = o->parent_) {
+    if (n < 16) stale[n++] = o;
+    else more.push_back(o);
   }
-  worldValid_ = true;
+  for (size_t i = more.size() + n; i-- > 0;) {
+    const Object* o = i < n ? stale[i] : more[i - n];
+    const Object* p = o->parent_;
+    if (!p) {
+      o->worldPos_ = o->localPos_;
+      o->worldRot_ = o->localRot_;
+      o->worldScale_ = o->localScale_;
+    } else {
+      o->worldScale_ = p->worldScale_ * o->localScale_;
+      o->worldRot_ = glm::normalize(p->worldRot_ * o->localRot_);
+      o->worldPos_ = p->worldPos_ + p->worldRot_ * (p->worldScale_ * o->localPos_);
+    }
+    o->worldValid_ = true;
+  }
 }
 
 Vec3 Object::position() const {

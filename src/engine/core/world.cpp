@@ -277,13 +277,15 @@ bool World::loadSceneNow(const SceneSource& source, std::string& error) {
   {
     std::unordered_set<Object*> set(doomed.begin(), doomed.end());
     std::unordered_set<Object*> placed;
-    std::function<void(Object*)> visit = [&](Object* o) {
-      if (placed.count(o)) return;
-      if (o->parent_ && set.count(o->parent_)) visit(o->parent_);
-      placed.insert(o);
-      ordered.push_back(o);
-    };
-    for (Object* o : doomed) visit(o);
+    std::vector<Object*> up;  // without recursion: the depth is the scene data's
+    for (Object* o : doomed) {
+      up.clear();
+      for (Object* q = o; q && set.count(q) && !placed.count(q); q = q->parent_) up.push_back(q);
+      for (auto it = up.rbegin(); it != up.rend(); ++it) {
+        placed.insert(*it);
+        ordered.push_back(*it);
+      }
+    }
   }
   destroyNow(ordered);
   std::vector<Object*> survivors;

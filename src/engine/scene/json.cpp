@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "engine/core/numbers.h"
 
@@ -133,6 +134,10 @@ class Parser {
   bool object(JsonValue& out, int depth) {
     out.type = JsonValue::Type::Object;
     ++p_;
+    // Keys seen so far: a plain scan while the object is small, a hash set
+    // once it is not, so that a huge object costs linear time.
+    constexpr size_t kScanUpTo = 16;
+    std::unordered_set<std::string> keys;
     for (;;) {
       skip();
       if (failed_) return false;
@@ -144,8 +149,15 @@ class Parser {
       if (s_[p_] != '"') return fail("expected a member name in quotes");
       std::string key;
       if (!str(key)) return false;
-      for (const auto& m : out.members)
-        if (m.first == key) return fail("member '" + key + "' appears twice");
+      bool twice = false;
+      if (out.members.size() < kScanUpTo) {
+        for (const auto& m : out.members) twice = twice || m.first == key;
+      } else {
+        if (keys.empty())
+          for (const auto& m : out.members) keys.insert(m.first);
+        twice = !keys.insert(key).second;
+      }
+      if (twice) return fail("member '" + key + "' appears twice");
       skip();
       if (p_ >= s_.size() || s_[p_] != ':') return fail("expected ':' after '" + key + "'");
       ++p_;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/numbers.h"
@@ -74,8 +75,6 @@ bool readTextFile(const std::string& path, std::string& out, std::string* why) {
 
 namespace {
 
-constexpr int kMaxPrefabDepth = 16;
-
 struct Scope {
   std::map<std::string, Object*, std::less<>> roots;
   Scope* parent = nullptr;
@@ -126,6 +125,7 @@ class Builder {
       if (!s->isObject()) return fail({file, s->line}, "\"settings\" must be an object");
       out.settings = *s;
     }
+    if (!withinCounts(*objs, file)) return false;
     scopes_.push_back(std::make_unique<Scope>());
     Scope* sceneScope = scopes_.back().get();
     if (!list(*objs, nullptr, sceneScope, file, 0)) return false;
@@ -144,11 +144,92 @@ class Builder {
   std::vector<std::pair<Component*, Place>> built_;
   std::vector<std::string> prefabStack_;
   std::map<std::string, JsonValue> prefabCache_;
+  std::map<std::string, JsonError> prefabFaults_;
+  int componentsBuilt_ = 0;
   std::map<Object*, Place> origin_;
 
   bool fail(const Place& p, const std::string& what) {
     if (error_.empty()) error_ = oneLine(p.text(what));
     return false;
+  }
+
+  // ---- what the scene would build, counted before anything is built ----
+  // Prefabs are expanded by their counts, each prefab counted once, so a
+  // fan-out of prefabs holding prefabs costs no more than reading them. The
+  // count is lenient: whatever it cannot read the building refuses later.
+  struct Tally {
+    static constexpr uint64_t kCap = uint64_t(1) << 40;  // saturates: only "over the limit" matters
+    uint64_t objects = 0, components = 0;
+    void add(uint64_t o, uint64_t c) {
+      objects = std::min(objects + o, kCap);
+      components = std::min(components + c, kCap);
+    }
+    bool over() const { return objects > uint64_t(kMaxSceneObjects) || components > uint64_t(kMaxSceneComponents); }
+  };
+  std::map<std::string, Tally, std::less<>> prefabTallies_;
+  std::vector<std::string> tallying_;
+
+  void tallyBody(const JsonValue& e, int prefabDepth, Tally& t) {
+    if (const JsonValue* c = e.find("components"); c && c->isArray()) t.add(0, c->items.size());
+    if (const JsonValue* ch = e.find("children"); ch && ch->isArray())
+      for (const JsonValue& item : ch->items) {
+        tallyEntry(item, prefabDepth, t);
+        if (t.over()) return;
+      }
+  }
+
+  void tallyEntry(const JsonValue& e, int prefabDepth, Tally& t) {
+    if (!e.isObject()) return;
+    const JsonValue* pf = e.find("prefab");
+    if (!pf) {
+      t.add(1, 0);
+      tallyBody(e, prefabDepth, t);
+      return;
+    }
+    if (pf->isString()) {
+      Tally inner = tallyPrefab(pf->string, prefabDepth + 1);
+      t.add(inner.objects, inner.components);
+    }
+    tallyBody(e, prefabDepth, t);
+    if (const JsonValue* set = e.find("set"); set && set->isObject())
+      for (const auto& [path, change] : set->members)
+        if (change.isObject()) tallyBody(change, prefabDepth, t);
+  }
+
+  Tally tallyPrefab(const std::string& name, int prefabDepth) {
+    if (auto it = prefabTallies_.find(name); it != prefabTallies_.end()) return it->second;
+    Tally t;
+    if (prefabDepth > kMaxPrefabDepth || !isPlainAssetName(name, 128)) return t;
+    for (const auto& n : tallying_)
+      if (n == name) return t;  // contains itself: refused when built
+    const JsonValue* doc = nullptr;
+    std::string path;
+    if (!readPrefab(name, doc, path)) return t;
+    const JsonValue* objs = doc->find("objects");
+    if (!objs || !objs->isArray()) return t;
+    tallying_.push_back(name);
+    for (const JsonValue& e : objs->items) {
+      tallyEntry(e, prefabDepth, t);
+      if (t.over()) break;
+    }
+    tallying_.pop_back();
+    prefabTallies_.emplace(name, t);
+    return t;
+  }
+
+  bool withinCounts(const JsonValue& objs, const std::string& file) {
+    Tally t;
+    for (const JsonValue& e : objs.items) {
+      tallyEntry(e, 0, t);
+      if (!t.over()) continue;
+      Place at{file, e.line};
+      if (const JsonValue* n = e.isObject() ? e.find("name") : nullptr; n && n->isString()) at.object = n->string;
+      bool objects = t.objects > uint64_t(kMaxSceneObjects);
+      return fail(at, std::string("with its prefabs the scene builds more than ") +
+                          std::to_string(objects ? kMaxSceneObjects : kMaxSceneComponents) +
+                          (objects ? " objects" : " components") + " by here");
+    }
+    return true;
   }
 
   Object* newObject(const std::string& name) {
@@ -264,6 +345,15 @@ class Builder {
       return fail({file, e.line}, "every object needs a \"name\"");
     if (name->string.find('/') != std::string::npos || name->string[0] == '@')
       return fail({file, name->line, name->string}, "a name may not contain '/' or start with '@'");
+    int level = 1;  // bounded: every object made so far is within the limit
+    for (Object* q = parent; q; q = q->parent()) ++level;
+    if (level > kMaxHierarchyDepth)
+      return fail({file, name->line, name->string},
+                  "objects are nested more than " + std::to_string(kMaxHierarchyDepth) + " deep");
+    // The count before building bounds this; the check keeps the bound whatever the count missed.
+    if (objects_.size() >= size_t(kMaxSceneObjects))
+      return fail({file, name->line, name->string},
+                  "the scene builds more than " + std::to_string(kMaxSceneObjects) + " objects");
     Object* o = newObject(name->string);
     origin_[o] = Place{file, name->line, name->string};
     made = o;
@@ -286,20 +376,37 @@ class Builder {
     return true;
   }
 
+  // A prefab's document, read and parsed once per load; false when it is
+  // missing or broken (`je.line` 0 for a missing one).
+  bool readPrefab(const std::string& name, const JsonValue*& doc, std::string& path, JsonError* je = nullptr) {
+    path = assetRoot() + "/prefabs/" + name + ".json";
+    if (auto it = prefabCache_.find(path); it != prefabCache_.end()) {
+      doc = &it->second;
+      return true;
+    }
+    if (auto it = prefabFaults_.find(path); it != prefabFaults_.end()) {
+      if (je) *je = it->second;
+      return false;
+    }
+    std::string text;
+    JsonValue v;
+    JsonError fault;
+    if (!readTextFile(path, text)) fault = {0, ""};
+    else if (parseJson(text, v, fault)) {
+      doc = &prefabCache_.emplace(path, std::move(v)).first->second;
+      return true;
+    }
+    prefabFaults_.emplace(path, fault);
+    if (je) *je = fault;
+    return false;
+  }
+
   bool loadPrefab(const std::string& name, const Place& at, const JsonValue*& doc, std::string& path) {
     if (!isPlainAssetName(name, 128)) return fail(at, "\"prefab\" must be a plain name such as \"Player\"");
-    path = assetRoot() + "/prefabs/" + name + ".json";
-    auto it = prefabCache_.find(path);
-    if (it == prefabCache_.end()) {
-      std::string text;
-      if (!readTextFile(path, text)) return fail(at, "no prefab named '" + name + "'");
-      JsonValue v;
-      JsonError je;
-      if (!parseJson(text, v, je)) return fail({path, je.line}, "syntax error: " + je.message);
-      it = prefabCache_.emplace(path, std::move(v)).first;
-    }
-    doc = &it->second;
-    return true;
+    JsonError je;
+    if (readPrefab(name, doc, path, &je)) return true;
+    if (je.line == 0) return fail(at, "no prefab named '" + name + "'");
+    return fail({path, je.line}, "syntax error: " + je.message);
   }
 
   bool instance(const JsonValue& e, Object* parent, Scope* scope, const std::string& file, int depth,
@@ -382,6 +489,8 @@ class Builder {
     if (!info) return fail(at, "unknown component");
     Component* comp = merge ? o->getByTypeName(type->string) : nullptr;
     if (!comp) {
+      if (++componentsBuilt_ > kMaxSceneComponents)
+        return fail(at, "the scene builds more than " + std::to_string(kMaxSceneComponents) + " components");
       comp = &o->attach(reg_.create(type->string));
       built_.push_back({comp, at});
     }
@@ -459,13 +568,7 @@ class Builder {
   }
 
   bool finish() {
-    for (auto& pp : parents_) {
-      Object* p = resolve(pp.path, pp.scope);
-      if (!p) return fail(pp.place, "\"parent\": no object '" + pp.path + "'");
-      for (Object* q = p; q; q = q->parent())
-        if (q == pp.object) return fail(pp.place, "\"parent\" would put the object inside itself");
-      pp.object->setParent(p, false);
-    }
+    if (!linkParents()) return false;
     // Scales multiply down a hierarchy and positions add up: each value may be
     // sane and the world pose still absurd or infinite.
     for (auto& o : objects_) {
@@ -512,17 +615,85 @@ class Builder {
     // Parents before children, as the world expects.
     std::vector<std::unique_ptr<Object>> ordered;
     std::unordered_set<Object*> placed;
-    std::map<Object*, std::unique_ptr<Object>*> slot;
+    std::unordered_map<Object*, std::unique_ptr<Object>*> slot;
     for (auto& o : objects_) slot[o.get()] = &o;
-    std::function<void(Object*)> place = [&](Object* o) {
-      if (placed.count(o)) return;
-      if (o->parent()) place(o->parent());
-      placed.insert(o);
-      ordered.push_back(std::move(*slot[o]));
-    };
-    for (auto& o : objects_)
-      if (o) place(o.get());
+    std::vector<Object*> up;
+    for (auto& o : objects_) {
+      if (!o) continue;
+      up.clear();
+      for (Object* q = o.get(); q && !placed.count(q); q = q->parent()) up.push_back(q);
+      for (auto it = up.rbegin(); it != up.rend(); ++it) {
+        placed.insert(*it);
+        ordered.push_back(std::move(*slot[*it]));
+      }
+    }
     objects_ = std::move(ordered);
+    return true;
+  }
+
+  // Puts the objects with a "parent" link under their parents, once the links
+  // are known to make neither a loop nor a hierarchy past the depth limit:
+  // every depth is found once, so a long chain costs linear time.
+  bool linkParents() {
+    std::unordered_map<Object*, std::pair<Object*, const Place*>> linked;
+    for (auto& pp : parents_) {
+      Object* p = resolve(pp.path, pp.scope);
+      if (!p) return fail(pp.place, "\"parent\": no object '" + pp.path + "'");
+      if (p == pp.object) return fail(pp.place, "\"parent\" would put the object inside itself");
+      linked[pp.object] = {p, &pp.place};
+    }
+    if (linked.empty()) return true;
+    auto above = [&](Object* o) {
+      auto it = linked.find(o);
+      return it != linked.end() ? it->second.first : o->parent();
+    };
+    constexpr int kWalking = -1;
+    std::unordered_map<Object*, int> depth;
+    std::vector<Object*> chain;
+    for (auto& own : objects_) {
+      Object* o = own.get();
+      if (depth.count(o)) continue;
+      chain.clear();
+      Object* q = o;
+      int base = 0;
+      for (; q; q = above(q)) {
+        auto it = depth.find(q);
+        if (it != depth.end() && it->second != kWalking) {
+          base = it->second;
+          break;
+        }
+        if (it != depth.end() || chain.size() >= size_t(kMaxHierarchyDepth)) {
+          // A loop, or a chain already past the limit: name the link that makes it.
+          Object* at = nullptr;
+          for (Object* c : chain)
+            if (linked.count(c)) at = c;
+          if (!at) at = chain.back();
+          const Place* pl = linked.count(at) ? linked[at].second : &origin_[at];
+          Place p = *pl;
+          p.object = at->name;
+          if (it != depth.end()) return fail(p, "\"parent\" would put the object inside itself");
+          return fail(p, "with its \"parent\" links objects lie more than " + std::to_string(kMaxHierarchyDepth) +
+                             " deep");
+        }
+        depth[q] = kWalking;
+        chain.push_back(q);
+      }
+      for (size_t i = chain.size(); i-- > 0;) depth[chain[i]] = base + int(chain.size() - i);
+      if (base + int(chain.size()) > kMaxHierarchyDepth) {
+        Object* at = chain.front();
+        Place p = linked.count(at) ? *linked[at].second : origin_[at];
+        p.object = at->name;
+        return fail(p, "with its \"parent\" links objects lie more than " + std::to_string(kMaxHierarchyDepth) +
+                           " deep");
+      }
+    }
+    // Every linked object a root first, then under its parent: no step on
+    // the way can make a loop the final hierarchy does not have.
+    for (auto& [o, link] : linked) o->setParent(nullptr, false);
+    for (auto& pp : parents_) {
+      auto it = linked.find(pp.object);
+      if (it != linked.end() && it->second.second == &pp.place) pp.object->setParent(it->second.first, false);
+    }
     return true;
   }
 };

@@ -18,6 +18,17 @@ class Registry;
 const std::string& assetRoot();
 void setAssetRoot(std::string root);
 
+// What one scene may build, its prefabs expanded: far above any real stage
+// (stage 1 builds under a thousand objects, six deep), low enough that a
+// hostile file is refused at once instead of exhausting memory or the stack.
+constexpr int kMaxSceneObjects = 20000;
+constexpr int kMaxSceneComponents = 40000;
+// Objects below one another, whether nested in the file, through prefabs or
+// by "parent" links: at most this many from a root down, the root included.
+constexpr int kMaxHierarchyDepth = 64;
+// Prefabs inside prefabs.
+constexpr int kMaxPrefabDepth = 16;
+
 // A scene built but not yet in any world.
 struct SceneBuild {
   std::vector<std::unique_ptr<Object>> objects;  // scene order, parents first
