@@ -1,7 +1,9 @@
 #include "game/objects/escada.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/core/object.h"
 #include "engine/core/time.h"
@@ -60,13 +62,15 @@ void Escada::update() {
       p.z = 2.f;
       olhar->setLocalPosition(p);
     }
-    // 4.2 Snap onto the ladder during the first moments.
+    // 4.2 Snap onto the ladder during the first moments; from the top, on
+    // until he is over the ladder's line, since the landing beside it is solid
+    // under him.
     normaliza += dt;
-    if (normaliza <= kSnapWindow) {
-      if (te::Object* target = emcima ? posdese : posmeio) {
-        toTarget = target->position();
-        objects::glide(player, toTarget, kSnapRate * dt);
-      }
+    te::Object* target = emcima ? posdese : posmeio;
+    const bool overLine = !emcima || !target || std::abs(player.position().x - target->position().x) <= kOverLine;
+    if (target && (normaliza <= kSnapWindow || !overLine)) {
+      toTarget = target->position();
+      objects::glide(player, toTarget, kSnapRate * dt);
     }
     // 4.3 Up, stopping at the top marker: near it, or at its height for a
     // player who is not exactly on the ladder's line.
@@ -83,7 +87,7 @@ void Escada::update() {
     }
     // 4.4 Down, stopping at the foot marker's height: the ground there ends
     // the ladder, and nothing may take him through it.
-    if (down) {
+    if (down && overLine) {
       te::Vec3 p = player.position();
       const float foot = base ? base->position().y : -std::numeric_limits<float>::infinity();
       if (p.y > foot) {
@@ -93,11 +97,66 @@ void Escada::update() {
     }
   }
 
+  // 4.5 At the top stop, a side held steps him off the ladder that way.
+  if (Jogador::naescada && !up && !down && !Jogador::sobe && posfim) {
+    const bool right = in.keyHeld(te::Key::D) || TouchScript::direita;
+    const bool left = in.keyHeld(te::Key::A) || TouchScript::esquerda;
+    if (right != left && player.position().y >= posfim->position().y - kTopStop) stepOff(player, right ? 1.f : -1.f);
+  }
+
   // 5. Off the ladder.
   if (!Jogador::naescada) {
     normaliza = 0;
     Jogador::para = false;
   }
+}
+
+namespace {
+
+bool within(const te::Object* o, const te::Object* root) {
+  for (; o; o = o->parent())
+    if (o == root) return true;
+  return false;
+}
+
+// The first thing the ray meets that stands in his way: not his own body,
+// nor a trigger other than a wall's ("parede").
+std::optional<te::RayHit> firstObstacle(const te::Component& c, const te::Object& player, te::Vec3 from, te::Vec3 dir,
+                                        float length) {
+  for (int i = 0; i < 8 && length > 0; ++i) {
+    std::optional<te::RayHit> h = objects::castRay(c, from, dir, length);
+    if (!h) return h;
+    const te::Collider* col = h->object->get<te::Collider>();
+    const bool passes = within(h->object, &player) || (col && col->isTrigger && h->tag != "parede");
+    if (!passes) return h;
+    const float on = h->distance + 0.01f;
+    from = from + dir * on;
+    length -= on;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool Escada::stepOff(te::Object& player, float side) {
+  const te::Vec3 at = player.position();
+  const te::Vec3 dir(side, 0, 0);
+  // A wall on that side keeps him on the ladder.
+  for (float h : {0.3f, 0.9f, 1.5f})
+    if (firstObstacle(*this, player, at + te::Vec3(0, h, 0), dir, kStepOff + kBodyRadius)) return false;
+  const te::Vec3 spot = at + dir * kStepOff;
+  std::optional<te::RayHit> floor =
+      firstObstacle(*this, player, spot + te::Vec3(0, kStepUp, 0), te::Vec3(0, -1, 0), kStepUp + kStepDown);
+  te::Vec3 to = spot;
+  if (floor) {
+    to.y = floor->point.y + kStandHeight;
+    // A ceiling too low over the landing keeps him on the ladder too.
+    if (firstObstacle(*this, player, to + te::Vec3(0, 0.05f, 0), te::Vec3(0, 1, 0), kHeadRoom)) return false;
+  }
+  // On the landing, or let go over open air on that side.
+  player.setPosition(to);
+  Jogador::naescada = false;
+  return true;
 }
 
 void EscadaGerente::start() { te::deactivate(escadafilho); }
