@@ -176,7 +176,7 @@ TEST(LadderEnds, FromTheLandingDownTakesHimOverTheLadderAndToItsFoot) {
     for (te::Key side : {te::Key::D, te::Key::A}) {
       if (!Jogador::naescada) break;
       l.hold(side, true);
-      l.play(0.5, "stepping off");
+      l.play(0.1, "stepping off");
       l.releaseAll();
     }
     l.play(1.0, "standing on the landing");

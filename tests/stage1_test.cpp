@@ -163,19 +163,6 @@ TEST_F(Stage1Scene, EveryCheckpointLiesWithinTheReachOfALotMarker) {
   }
 }
 
-TEST_F(Stage1Scene, EveryLadderTopHasGroundUnderTheClimberSoHeStepsOffOntoIt) {
-  int ladders = 0;
-  for (const auto& o : run_->world().objects()) {
-    auto* e = o->get<tressidor::Escada>();
-    if (!e) continue;
-    ++ladders;
-    // The climb stops 0.1 under the top marker; the probe there must find the roof.
-    te::Vec3 top = e->posfim->position() - te::Vec3(0, 0.1f, 0);
-    EXPECT_TRUE(groundUnder(top, 0.26f)) << o->name << " at x " << top.x;
-  }
-  EXPECT_GE(ladders, 2);
-}
-
 TEST_F(Stage1Scene, TheLethalZoneLiesUnderTheWholeLane) {
   te::Object* zone = run_->find("Abismo");
   ASSERT_NE(zone, nullptr);

@@ -153,9 +153,11 @@ bool Escada::stepOff(te::Object& player, float side) {
     // A ceiling too low over the landing keeps him on the ladder too.
     if (firstObstacle(*this, player, to + te::Vec3(0, 0.05f, 0), te::Vec3(0, 1, 0), kHeadRoom)) return false;
   }
-  // On the landing, or let go over open air on that side.
+  // On the landing, a step and no landing from a fall (no stumble); or let go
+  // over open air on that side.
   player.setPosition(to);
   Jogador::naescada = false;
+  if (Jogador* j = floor ? player.get<Jogador>() : nullptr) j->tnochao = 0;
   return true;
 }
 

@@ -618,9 +618,11 @@ void Jogador::climbLedge(float dt) {
 void Jogador::ladder() {
   if (naescada) {
     if (!sobe) {
-      // On the ladder: held in place, climbing clips by the input.
+      // On the ladder: held in place, climbing clips by the input. A climb
+      // is no run: stepped off at the top, he walks before he runs again.
       setKinematic(body(), true);
       tnochao = 0.4f;
+      taperta = 0;
       const bool up = input().keyHeld(Key::W) || TouchScript::bsobe;
       const bool down = input().keyHeld(Key::S) || TouchScript::bdesce;
       if (up) {
