@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/scene_builder.h"
 #include "engine/core/world.h"
 #include "engine/scene/registry.h"
 #include "support.h"
@@ -245,6 +246,40 @@ TEST_F(SceneLoads, SurvivorReferencesToDestroyedObjectsBecomeEmpty) {
   ASSERT_NE(holder, nullptr);
   EXPECT_EQ(holder->get<Activator>()->other, nullptr);
   world->frame(1.0f / 60);  // and its update does not crash
+}
+
+// Core builds no scene itself: a world adopts what the builder it was handed
+// builds, and keeps its scene when the builder refuses or when it has none.
+class OneObjectBuilder : public te::SceneBuilder {
+ public:
+  bool build(te::World&, const te::SceneSource& s, std::vector<std::unique_ptr<te::Object>>& out,
+             std::string& error) override {
+    if (s.name == "refused") {
+      error = "refused by the builder";
+      return false;
+    }
+    out.push_back(std::make_unique<te::Object>("built " + s.name));
+    return true;
+  }
+  void clearReferences(te::Component&, const std::unordered_set<const te::Object*>&) override {}
+};
+
+TEST(SceneBuilderSeam, TheWorldTakesWhatItsBuilderBuildsAndKeepsItsSceneWithoutOne) {
+  OneObjectBuilder builder;
+  te::World w;
+  w.setSceneBuilder(&builder);
+  std::string err;
+  ASSERT_TRUE(w.loadSceneNow({"a", "a.json", "", 1}, err)) << err;
+  EXPECT_NE(w.find("built a"), nullptr);
+  EXPECT_EQ(w.scenes().currentName(), "a");
+
+  EXPECT_FALSE(w.loadSceneNow({"refused", "refused.json", "", 2}, err));
+  EXPECT_EQ(err, "refused by the builder");
+  w.setSceneBuilder(nullptr);
+  EXPECT_FALSE(w.loadSceneNow({"b", "b.json", "", 3}, err));
+  EXPECT_EQ(err, "b.json: no scene builder: the scene layer was not set up");
+  EXPECT_NE(w.find("built a"), nullptr);
+  EXPECT_EQ(w.scenes().currentName(), "a");
 }
 
 TEST(Transform, ReparentingKeepsTheWorldPose) {
