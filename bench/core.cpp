@@ -95,7 +95,8 @@ BENCHMARK(BM_LoadScene1000)->Unit(benchmark::kMillisecond);
 // The refusal of each hostile scene, from its text (prefabs in a scratch asset folder).
 void BM_RefuseHostileScene(benchmark::State& state) {
   registerTick();
-  auto all = hostile::scenes(te::kMaxHierarchyDepth, te::kMaxSceneObjects, te::kMaxSceneComponents);
+  auto all =
+      hostile::scenes(te::kMaxHierarchyDepth, te::kMaxSceneObjects, te::kMaxSceneComponents, te::kMaxJsonValues);
   const hostile::Scene& h = all[size_t(state.range(0))];
   state.SetLabel(h.name);
   const std::string oldRoot = te::assetRoot();
@@ -113,7 +114,9 @@ void BM_RefuseHostileScene(benchmark::State& state) {
 }
 BENCHMARK(BM_RefuseHostileScene)
     ->Apply([](benchmark::internal::Benchmark* b) {
-      size_t n = hostile::scenes(te::kMaxHierarchyDepth, te::kMaxSceneObjects, te::kMaxSceneComponents).size();
+      size_t n =
+          hostile::scenes(te::kMaxHierarchyDepth, te::kMaxSceneObjects, te::kMaxSceneComponents, te::kMaxJsonValues)
+              .size();
       for (size_t i = 0; i < n; ++i) b->Arg(int64_t(i));
     })
     ->Unit(benchmark::kMillisecond);

@@ -280,7 +280,9 @@ TEST_F(Loader, ABrokenSceneLeavesTheRunningSceneUntouched) {
 // Files made to exhaust the loader are refused in one line, before the
 // memory or the stack they ask for is spent.
 TEST_F(Loader, HostileScenesAreRefusedInOneLine) {
-  for (const hostile::Scene& h : hostile::scenes(te::kMaxHierarchyDepth, te::kMaxSceneObjects, te::kMaxSceneComponents)) {
+  const auto all =
+      hostile::scenes(te::kMaxHierarchyDepth, te::kMaxSceneObjects, te::kMaxSceneComponents, te::kMaxJsonValues);
+  for (const hostile::Scene& h : all) {
     for (const auto& [name, text] : h.prefabs) writePrefab(name, text);
     te::SceneBuild b;
     std::string err;

@@ -77,8 +77,16 @@ inline std::pair<std::string, std::string> figure() {
             {"name":"probe","components":[{"type":"BoxCollider"},{"type":"RigidBody"}]}]}]})"};
 }
 
-inline std::vector<Scene> scenes(int depthLimit, int objectLimit, int componentLimit) {
+// A settings value: a list of N zeros.
+inline std::string zeros(size_t n) {
+  std::string s = "{\"settings\":{\"x\":[";
+  for (size_t i = 0; i < n; ++i) s += i ? ",0" : "0";
+  return s + "]},\"objects\":[]}";
+}
+
+inline std::vector<Scene> scenes(int depthLimit, int objectLimit, int componentLimit, size_t valueLimit) {
   std::vector<Scene> v;
+  v.push_back({"MoreValuesThanAFileMayHold", zeros(valueLimit), {}, "values in one file"});
   v.push_back({"KeysOfAHugeObject", manyKeys(100000), {}, "member 'k0' appears twice"});
   v.push_back({"ParentChainPastTheObjectCount", parentChain(100000), {}, "objects by here"});
   v.push_back({"ParentChainPastTheDepth", parentChain(objectLimit - 1), {}, "deep"});

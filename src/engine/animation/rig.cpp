@@ -219,6 +219,8 @@ bool parseRig(const JsonValue& doc, const std::string& name, const std::string& 
       if (!jointFields(e, rig.joints[size_t(existing)], file, error)) return false;
       continue;
     }
+    if (rig.joints.size() >= size_t(kMaxRigJoints))
+      return error = at(file, e.line) + "a rig has at most " + std::to_string(kMaxRigJoints) + " joints", false;
     RigJoint j;
     j.name = n->string;
     if (p) {

@@ -33,6 +33,10 @@ struct RigJoint {
   Vec4 color{0.6f, 0.6f, 0.6f, 1.f};
 };
 
+// The most joints a rig may have (a humanoid has about twenty): a rig file is
+// outside data, and every character posing it pays for each joint each frame.
+constexpr int kMaxRigJoints = 256;
+
 // A joint tree. The rig's frame: origin between the soles (or paws), +y up,
 // +z forward, +x the character's right.
 struct Rig {

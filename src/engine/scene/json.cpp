@@ -51,6 +51,7 @@ class Parser {
   size_t p_ = 0;
   int line_ = 1;
   bool failed_ = false;
+  size_t values_ = 0;
   JsonError& err_;
 
   bool fail(const std::string& msg) {
@@ -104,6 +105,8 @@ class Parser {
     skip();
     if (failed_) return false;
     if (depth > kMaxDepth) return fail("nesting is too deep");
+    // Each value costs about a hundred bytes in memory, many times its text.
+    if (++values_ > kMaxJsonValues) return fail("more than " + std::to_string(kMaxJsonValues) + " values in one file");
     if (p_ >= s_.size()) return fail("unexpected end of file");
     out.line = line_;
     char c = s_[p_];

@@ -52,8 +52,14 @@ struct JsonError {
   std::string message;
 };
 
+// The most values (numbers, strings, arrays, objects...) one document may
+// hold: fifty times the largest file the game ships, so that a file of
+// millions of tiny values is refused before it takes gigabytes.
+constexpr size_t kMaxJsonValues = 1000000;
+
 // Parses `text`. On failure returns false and fills `error`.
-// Nesting deeper than 200 levels is refused rather than risking the stack.
+// Nesting deeper than 200 levels is refused rather than risking the stack,
+// and more than kMaxJsonValues values rather than exhausting memory.
 bool parseJson(std::string_view text, JsonValue& out, JsonError& error);
 
 // Reads a number that fits a 32-bit float; false (leaving `out` alone) for
