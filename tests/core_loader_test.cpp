@@ -213,6 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"name\":\"B\",\"components\":[{\"type\":\"Button\",\"target\":\"@T\",\"component\":\"TestFields\","
                  "\"handler\":\"Missing\"}]}]}",
                  "has no handler 'Missing'"},
+        // A button may answer several keys; each must be one the game knows.
+        BadScene{"ButtonKeyUnknown",
+                 "{\"objects\":[{\"name\":\"B\",\"components\":[{\"type\":\"Button\",\"key\":\"Space Jump\"}]}]}",
+                 "field 'key': unknown key 'Jump'"},
         BadScene{"ParentCycle", "{\"objects\":[{\"name\":\"A\",\"parent\":\"@B\"},{\"name\":\"B\",\"parent\":\"@A\"}]}",
                  "inside itself"},
         // Numbers a 32-bit float cannot hold, and values no level needs.

@@ -25,7 +25,9 @@ namespace {
 
 // A headless sandbox session running `script`.
 struct Sandbox : testutil::ScenarioRun {
-  Sandbox(const std::string& name, const std::string& script) : ScenarioRun("player_" + name, script) {}
+  Sandbox(const std::string& name, const std::string& script) : ScenarioRun("player_" + name, script) {
+    dismissTitleMenu();  // as after start was pressed earlier in the launch
+  }
   Jogador* jog() { return player()->get<Jogador>(); }
   float x() { return player()->position().x; }
 };

@@ -28,7 +28,9 @@ namespace {
 // A headless sandbox session running `script` (times from launch), with the
 // pursuers at hand.
 struct Sandbox : testutil::ScenarioRun {
-  Sandbox(const std::string& name, const std::string& script) : ScenarioRun("pursuers_" + name, script) {}
+  Sandbox(const std::string& name, const std::string& script) : ScenarioRun("pursuers_" + name, script) {
+    dismissTitleMenu();  // as after start was pressed earlier in the launch
+  }
   te::Object* dog() { return world().find("PursuerArea/Dog/corpo"); }
   IaCachorro* dogAi() { return dog() ? dog()->get<IaCachorro>() : nullptr; }
   te::Object* man() { return world().find("PursuerArea/Human/corpo"); }

@@ -1,8 +1,11 @@
-// The pause menu and its settings drawn offscreen, in English and Portuguese,
-// on a 16:9 and a 20:9 phone screen: every label lies inside its panel (and
-// inside its button), the panels cover the game, and labels rewritten every
-// frame are rasterised once.
+// The menus drawn offscreen, in English and Portuguese, on a 16:9 screen, a
+// 20:9 phone's full resolution and a phone's 844x390: every label of the
+// pause menu, the settings, the delete confirmation, the title menu, the
+// advertisement offer and the credits lies inside its panel and its button,
+// the panels cover what lies beneath, and labels rewritten every frame are
+// rasterised once.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -39,11 +42,17 @@ class MenuRender : public testutil::OffscreenSession<::testing::TestWithParam<st
     if (te::findFontFile().empty()) GTEST_SKIP() << "no TrueType font on this machine";
     std::string error;
     ASSERT_TRUE(font_.open(te::findFontFile(), error)) << error;
+    lang_ = lang;
+  }
+  // Starts the game on `scene` (a scene file of the tests' data folder when it ends in .json).
+  void start(const std::string& scene) {
     tressidor::Options o;
-    o.scene = "Sandbox";
-    o.lang = lang;
+    if (scene.ends_with(".json")) o.sceneFile = std::string(TRESSIDOR_TEST_DATA) + "/" + scene;
+    else o.scene = scene;
+    o.lang = lang_;
     startSession(o);
   }
+  bool portuguese() const { return lang_ == te::Language::Portuguese; }
   tressidor::Pausa* pausa() { return world().find("StageUi/PauseMenu")->get<tressidor::Pausa>(); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) session_->step(1.f / 60.f);
@@ -65,6 +74,26 @@ class MenuRender : public testutil::OffscreenSession<::testing::TestWithParam<st
     // The font's line box holds room above and below the letters: a quarter of it is margin.
     float inkH = float(img.height) * 0.75f;
     return Rect{{x0, at.y - inkH / 2}, {x0 + float(img.width), at.y + inkH / 2}};
+  }
+  Rect labelRect(const char* path) {
+    te::Object* o = world().find(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? labelRect(*o->get<te::TextLabel>()) : Rect{};
+  }
+  // The label at `label` lies inside the image at `box` (its button or panel).
+  void expectLabelIn(const char* label, const char* box) {
+    Rect lr = labelRect(label), b = imageRect(box);
+    EXPECT_TRUE(b.contains(lr)) << "'" << text(label) << "' " << show(lr) << " outside " << box << " " << show(b);
+  }
+  Rect screen() const { return Rect{{0, 0}, {float(w_), float(h_)}}; }
+  // The colour drawn at screen point p (pixels from the bottom-left).
+  te::Vec3 pixel(te::Vec2 p) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    EXPECT_TRUE(renderer_->readPixels(rgba, w, h));
+    int x = std::clamp(int(p.x), 0, w - 1), y = std::clamp(h - 1 - int(p.y), 0, h - 1);
+    const uint8_t* px = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+    return te::Vec3(px[0], px[1], px[2]);
   }
   // Every live label below `root`, except those below `skip`, lies inside `panel`.
   void expectLabelsInside(const char* root, const char* panel, int expected, const char* skip = nullptr) {
@@ -94,9 +123,11 @@ class MenuRender : public testutil::OffscreenSession<::testing::TestWithParam<st
   std::string text(const char* path) { return world().find(path)->get<te::TextLabel>()->text; }
 
   te::TextRenderer font_;
+  te::Language lang_ = te::Language::English;
 };
 
 TEST_P(MenuRender, PauseMenuLabelsLieInsideThePanel) {
+  start("Sandbox");
   frames(2);
   pausa()->Pausa_();
   frames(3);
@@ -117,19 +148,86 @@ TEST_P(MenuRender, PauseMenuLabelsLieInsideThePanel) {
 }
 
 TEST_P(MenuRender, SettingsAndConfirmationLabelsLieInsideTheirPanels) {
+  start("Sandbox");
   frames(2);
   pausa()->Pausa_();
   pausa()->Configuracoes();
   frames(3);
-  bool pt = std::get<0>(GetParam()) == te::Language::Portuguese;
+  const bool pt = portuguese();
   EXPECT_EQ(text("StageUi/PauseMenu/menu/config/graficos"), pt ? "Gráficos" : "Graphics");
-  expectLabelsInside("StageUi/PauseMenu/menu/config", "StageUi/PauseMenu/menu/config/painel", 8, "StageUi/PauseMenu/menu/config/aviso");
+  // The shadows row shows a word, as the other rows do.
+  EXPECT_EQ(text("StageUi/PauseMenu/menu/config/liga"), pt ? "desligado" : "off");
+  expectLabelsInside("StageUi/PauseMenu/menu/config", "StageUi/PauseMenu/menu/config/painel", 9, "StageUi/PauseMenu/menu/config/aviso");
+  // The toggles' state words each inside its toggle.
+  expectLabelIn("StageUi/PauseMenu/menu/config/txtgraficos", "StageUi/PauseMenu/menu/config/grafico1");
+  expectLabelIn("StageUi/PauseMenu/menu/config/txtsom", "StageUi/PauseMenu/menu/config/som1");
+  const Rect deleteButton = imageRect("StageUi/PauseMenu/menu/config/apagar");
+  const Rect soundToggle = imageRect("StageUi/PauseMenu/menu/config/som1");
   world().find("StageUi/PauseMenu/menu/config/aviso")->setActive(true);
   frames(2);
-  expectLabelsInside("StageUi/PauseMenu/menu/config/aviso", "StageUi/PauseMenu/menu/config/aviso/painel", 2);
+  expectLabelsInside("StageUi/PauseMenu/menu/config/aviso", "StageUi/PauseMenu/menu/config/aviso/painel", 3);
+  EXPECT_EQ(text("StageUi/PauseMenu/menu/config/aviso/cancela"), pt ? "Cancelar" : "Cancel");
+  // The confirmation covers the whole settings panel, opaque: nothing of the
+  // panel beneath shows through, where the delete button and the sound toggle were.
+  Rect cover = imageRect("StageUi/PauseMenu/menu/config/aviso/painel");
+  EXPECT_TRUE(cover.contains(imageRect("StageUi/PauseMenu/menu/config/painel"))) << show(cover);
+  te::Vec4 c = world().find("StageUi/PauseMenu/menu/config/aviso/painel")->get<te::Image>()->color;
+  const te::Vec3 expect = te::Vec3(c) * 255.f;
+  for (te::Vec2 p : {(deleteButton.lo + deleteButton.hi) * 0.5f, te::Vec2(deleteButton.lo.x + 4, deleteButton.hi.y - 4),
+                     te::Vec2(soundToggle.hi.x - 4, soundToggle.lo.y + 4)}) {
+    te::Vec3 got = pixel(p);
+    EXPECT_LT(glm::length(got - expect), 6.f) << "at " << p.x << "," << p.y << ": " << got.x << "," << got.y << "," << got.z;
+  }
+}
+
+// The title menu: its texts inside their buttons and on the screen, the
+// rate button wide enough for the Portuguese.
+TEST_P(MenuRender, TitleMenuLabelsLieInsideTheirButtons) {
+  start("Sandbox");
+  frames(3);
+  ASSERT_TRUE(te::isActive(world().find("StageUi/menuobj")));
+  EXPECT_EQ(text("StageUi/menuobj/nota2"), portuguese() ? "De uma nota para este jogo !" : "Rate this game!");
+  expectLabelIn("StageUi/menuobj/precione", "StageUi/menuobj/BotaoIniciar");
+  expectLabelIn("StageUi/menuobj/nota2", "StageUi/menuobj/BotaoNota");
+  for (const char* label : {"StageUi/menuobj/titulo", "StageUi/menuobj/indie"})
+    EXPECT_TRUE(screen().contains(labelRect(label))) << label;
+}
+
+// The advertisement offer: the caption under its button, on the screen.
+TEST_P(MenuRender, AdOfferCaptionLiesUnderItsButton) {
+  start("menus_ad_offer.json");
+  world().find("AdOffer/tela/oferta")->setActive(true);
+  frames(3);
+  EXPECT_EQ(text("AdOffer/tela/oferta/legenda"), portuguese() ? "Ver um anúncio" : "Watch an ad");
+  Rect caption = labelRect("AdOffer/tela/oferta/legenda"), button = imageRect("AdOffer/tela/oferta/botao");
+  EXPECT_TRUE(screen().contains(caption)) << show(caption);
+  EXPECT_LE(caption.hi.y, button.lo.y) << "under the button " << show(caption) << " " << show(button);
+  EXPECT_NEAR((caption.lo.x + caption.hi.x) / 2, (button.lo.x + button.hi.x) / 2, 2.f);
+}
+
+// The credits: the roles and names inside the band, the buttons' texts inside the buttons.
+TEST_P(MenuRender, CreditsLabelsLieInsideTheBandAndTheButtons) {
+  start("Creditos");
+  frames(2);
+  world().find("Tela/botoes")->setActive(true);
+  frames(2);
+  EXPECT_EQ(text("Tela/botoes/sair"), portuguese() ? "Sair" : "exit");
+  expectLabelIn("Tela/botoes/nota", "Tela/botoes/BotaoNota");
+  expectLabelIn("Tela/botoes/sair", "Tela/botoes/BotaoSair");
+  EXPECT_TRUE(screen().contains(labelRect("Tela/botoes/obrigado")));
+  const Rect band = imageRect("Tela/faixa");
+  int names = 0;
+  for (te::Object* o : world().find("Tela/rolo")->children()) {
+    Rect r = labelRect(*o->get<te::TextLabel>());
+    EXPECT_GE(r.lo.x, band.lo.x) << o->get<te::TextLabel>()->text;
+    EXPECT_LE(r.hi.x, band.hi.x) << o->get<te::TextLabel>()->text;
+    ++names;
+  }
+  EXPECT_EQ(names, 16);
 }
 
 TEST_P(MenuRender, LabelsRewrittenEveryFrameAreRasterisedOnce) {
+  start("Sandbox");
   frames(2);
   pausa()->Pausa_();
   pausa()->Configuracoes();
@@ -142,6 +240,7 @@ TEST_P(MenuRender, LabelsRewrittenEveryFrameAreRasterisedOnce) {
 TEST_P(MenuRender, LowAndBeautifulDrawDifferently) {
   // Low: the stage's lamps per vertex and the scene at a lower internal
   // resolution; beautiful: the nearest lamp per pixel, full resolution.
+  start("Sandbox");
   auto* ajustes = world().find("StageUi/PauseMenu")->getByTypeName("Ajustes");
   ASSERT_NE(ajustes, nullptr);
   std::string why;
@@ -165,7 +264,9 @@ INSTANTIATE_TEST_SUITE_P(LanguagesAndScreens, MenuRender,
                          ::testing::Values(std::make_tuple(te::Language::English, 1280, 720),
                                            std::make_tuple(te::Language::Portuguese, 1280, 720),
                                            std::make_tuple(te::Language::English, 2400, 1080),
-                                           std::make_tuple(te::Language::Portuguese, 2400, 1080)),
+                                           std::make_tuple(te::Language::Portuguese, 2400, 1080),
+                                           std::make_tuple(te::Language::English, 844, 390),
+                                           std::make_tuple(te::Language::Portuguese, 844, 390)),
                          caseName);
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST(MenusScenario, EscapeOpensThePauseMenuAndClosesTheTopmostPanelFirst) {
 TEST(MenusScenario, DeleteDataAsksFirstThenClosesThePauseAndRestarts) {
   const char* kDelete = "640 98";
   Stage s("menus_delete", at(0.5, "click", kPauseButton) + at(0.8, "click", kSettings) + at(1.1, "click", kDelete) +
-                              at(1.4, "click", "850 290") + at(1.7, "click", kDelete) + at(2.0, "click", "490 290"));
+                              at(1.4, "click", "850 230") + at(1.7, "click", kDelete) + at(2.0, "click", "480 230"));
   ASSERT_TRUE(s.started());
   s.session().prefs().setInt("isave", 2);
   s.seconds(1.3);

@@ -23,6 +23,7 @@ class Component {
   Object& object() const { return *object_; }
   World& world() const;
   const Time& time() const;
+  // The play input (World::playInput): nothing while a menu holds it.
   const InputState& input() const;
 
   // The component's own switch. The callbacks below reach a component only

@@ -8,7 +8,7 @@ namespace te {
 
 World& Component::world() const { return *object_->world(); }
 const Time& Component::time() const { return object_->world()->time(); }
-const InputState& Component::input() const { return object_->world()->input(); }
+const InputState& Component::input() const { return object_->world()->playInput(); }
 
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;

@@ -136,6 +136,19 @@ void World::forEachLive(const std::function<void(Component&)>& fn) {
   }
 }
 
+void World::holdPlayInput(bool on) {
+  playHeld_ = on;
+  if (on) refreshHeldInput();
+}
+
+void World::refreshHeldInput() {
+  heldInput_ = InputState{};
+  heldInput_.screenWidth = input_.screenWidth;
+  heldInput_.screenHeight = input_.screenHeight;
+  heldInput_.quitRequested = input_.quitRequested;
+  heldInput_.focusLost = input_.focusLost;
+}
+
 void World::frame(float realDt) {
   if (realDt < 0) realDt = 0;
   time_.unscaledDt = std::min(realDt, Time::kMaxFrameDt);
@@ -146,6 +159,7 @@ void World::frame(float realDt) {
   // 1. Input.
   input_.beginFrame();
   if (inputBackend_) inputBackend_->poll(input_, time_.unscaledSinceStart, time_.frame);
+  if (playHeld_) refreshHeldInput();
 
   // 2. Start-ups.
   runPendingStarts();
@@ -291,6 +305,7 @@ bool World::loadSceneNow(const SceneSource& source, std::string& error) {
   std::vector<Object*> survivors;
   for (auto& o : objects_) survivors.push_back(o.get());
   accumulator_ = 0;
+  playHeld_ = false;
   scenes_.setCurrent(source, time_.frame);
   std::vector<Object*> added;
   for (auto& o : built) added.push_back(o.get());

@@ -40,8 +40,16 @@ class World {
 
   Time& time() { return time_; }
   const Time& time() const { return time_; }
+  // What the devices report this frame; the UI systems answer menus from it.
   InputState& input() { return input_; }
   const InputState& input() const { return input_; }
+  // What the scene's components read (Component::input): the devices, or,
+  // while a menu holds the play input (the title menu), no key, finger, tap
+  // or pointer, only the screen's size and the focus and quit facts. The
+  // hold ends with a scene load.
+  const InputState& playInput() const { return playHeld_ ? heldInput_ : input_; }
+  void holdPlayInput(bool on);
+  bool playInputHeld() const { return playHeld_; }
   Application& app() { return app_; }
   SceneManager& scenes() { return scenes_; }
   SceneBuilder* sceneBuilder() const { return sceneBuilder_; }
@@ -123,8 +131,12 @@ class World {
   void destroyNow(const std::vector<Object*>& doomed);
   void clearReferencesTo(const std::vector<Object*>& doomed);
 
+  void refreshHeldInput();
+
   Time time_;
   InputState input_;
+  InputState heldInput_;
+  bool playHeld_ = false;
   Application app_;
   SceneManager scenes_;
   SceneBuilder* sceneBuilder_ = nullptr;

@@ -80,10 +80,12 @@ void registerUi(Registry& r) {
       .field("argument", &Button::argument)
       .field("interactable", &Button::interactable)
       .field("key", &Button::key)
+      .field("takesFocus", &Button::takesFocus)
       .validate([reg](Button& b, std::string& e) {
-        Key k;
-        if (!b.key.empty() && !keyFromName(b.key, k)) {
-          e = "field 'key': unknown key '" + b.key + "'";
+        std::vector<std::string> keys;
+        std::string bad;
+        if (!buttonKeys(b.key, keys, &bad)) {
+          e = "field 'key': unknown key '" + bad + "'";
           return false;
         }
         if (!b.target) return true;  // an unbound button does nothing

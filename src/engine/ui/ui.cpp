@@ -81,6 +81,37 @@ float TextLabel::screenFontSize(float screenW, float screenH) const {
   return fontSize * f.scale * std::abs(object().localScale().y);
 }
 
+bool buttonKeys(const std::string& field, std::vector<std::string>& out, std::string* bad) {
+  out.clear();
+  size_t i = 0;
+  while (i < field.size()) {
+    size_t j = field.find(' ', i);
+    if (j == std::string::npos) j = field.size();
+    if (j > i) {
+      std::string name = field.substr(i, j - i);
+      Key k;
+      if (!keyFromName(name, k)) {
+        if (bad) *bad = name;
+        return false;
+      }
+      out.push_back(std::move(name));
+    }
+    i = j + 1;
+  }
+  return true;
+}
+
+bool Button::answers(std::string_view name) const {
+  std::string_view keys = key;
+  while (!keys.empty()) {
+    size_t j = keys.find(' ');
+    if (keys.substr(0, j) == name) return true;
+    if (j == std::string_view::npos) break;
+    keys.remove_prefix(j + 1);
+  }
+  return false;
+}
+
 bool Button::press() {
   if (!target || !interactable) return false;
   Component* c = target->getByTypeName(component);
@@ -131,7 +162,7 @@ Button* UiSystem::buttonForKey(World& w, const std::string& key) {
   UiDrawList ui = collectUi(w);
   for (auto it = ui.images.rbegin(); it != ui.images.rend(); ++it) {
     Button* b = (*it)->object().get<Button>();
-    if (b && b->live() && b->interactable && b->key == key) return b;
+    if (b && b->live() && b->interactable && !b->key.empty() && b->answers(key)) return b;
     if ((*it)->fullScreen && (*it)->blocksTaps) break;  // a backdrop: what lies beneath is out of reach
   }
   return nullptr;
@@ -208,6 +239,55 @@ void UiSystem::navigate(World& w) {
   if (best) focused_ = best;
 }
 
+void UiSystem::keepFocus(World& w) {
+  // The buttons that take the focus and have come up since the last frame.
+  std::vector<Button*> fresh, liveNow;
+  for (Component* c : w.ofType<Button>()) {
+    auto* b = static_cast<Button*>(c);
+    if (!b->takesFocus || !b->live() || !b->interactable) continue;
+    liveNow.push_back(b);
+    if (std::find(focusTakers_.begin(), focusTakers_.end(), b) == focusTakers_.end()) fresh.push_back(b);
+  }
+  focusTakers_ = std::move(liveNow);
+  if (fresh.empty() && !focused_) return;  // the usual frame of play
+  std::vector<Button*> buttons = navigableButtons(w);
+  auto navigable = [&](Button* b) { return std::find(buttons.begin(), buttons.end(), b) != buttons.end(); };
+  const float sw = w.input().screenWidth, sh = w.input().screenHeight;
+  // The highest of them on the screen (leftmost of a row) takes the focus.
+  Button* taker = nullptr;
+  Vec2 takerAt(0.f);
+  for (Button* b : fresh) {
+    if (!navigable(b)) continue;
+    Vec2 c = centreOf(*b, sw, sh);
+    if (!taker || c.y > takerAt.y + 1 || (std::abs(c.y - takerAt.y) <= 1 && c.x < takerAt.x)) {
+      taker = b;
+      takerAt = c;
+    }
+  }
+  if (taker && taker != focused_) {
+    // The button it leaves stays up beneath the new menu (or has gone).
+    if (focused_ && focused_->live()) focusHistory_.push_back(focused_);
+    focused_ = taker;
+  } else if (focused_ && !navigable(focused_)) {
+    // Gone: to a sibling that came up in its place (a toggle's other
+    // state), else back where it came from.
+    Button* next = nullptr;
+    for (Button* b : buttons)
+      if (b->object().parent() == focused_->object().parent() && glm::length(centreOf(*b, sw, sh) - focusedAt_) <= 2) {
+        next = b;
+        break;
+      }
+    while (!next && !focusHistory_.empty()) {
+      Button* back = focusHistory_.back();
+      focusHistory_.pop_back();
+      if (navigable(back)) next = back;
+    }
+    focused_ = next;
+  }
+  if (focused_) focusedAt_ = centreOf(*focused_, sw, sh);
+  else focusHistory_.clear();
+}
+
 void UiSystem::showFocus(World& w) {
   if (!focused_) {
     if (frame_) frame_->setActive(false);
@@ -241,13 +321,16 @@ void UiSystem::showFocus(World& w) {
 }
 
 void UiSystem::objectsDestroyed(World&, const std::vector<Object*>& gone) {
-  for (Object* o : gone) {
-    if (focused_ && &focused_->object() == o) focused_ = nullptr;
+  auto doomed = [&](Button* b) { return std::find(gone.begin(), gone.end(), &b->object()) != gone.end(); };
+  if (focused_ && doomed(focused_)) focused_ = nullptr;
+  std::erase_if(focusTakers_, doomed);
+  std::erase_if(focusHistory_, doomed);
+  for (Object* o : gone)
     if (o == frame_) frame_ = nullptr;
-  }
 }
 
 void UiSystem::afterLateUpdate(World& w) {
+  keepFocus(w);
   navigate(w);
   const InputState& in = w.input();
   Button* enter = in.keyPressed(Key::Return) || in.keyPressed(Key::Space) ? focused_ : nullptr;
@@ -256,14 +339,18 @@ void UiSystem::afterLateUpdate(World& w) {
   std::vector<Button*> byKey;
   for (int k = 0; k < int(Key::Count); ++k)
     if (w.input().pressed[k])
-      if (Button* b = buttonForKey(w, keyName(Key(k)))) byKey.push_back(b);
+      if (Button* b = buttonForKey(w, keyName(Key(k))))
+        if (std::find(byKey.begin(), byKey.end(), b) == byKey.end()) byKey.push_back(b);
   for (Vec2 p : taps)
     if (Button* b = buttonAt(w, p))
       if (b->press()) ++pressed_;
   for (Button* b : byKey)
     if (w.contains(&b->object()) && b->press()) ++pressed_;
+  // A focused button that the same key presses is pressed once.
+  if (std::find(byKey.begin(), byKey.end(), enter) != byKey.end()) enter = nullptr;
   if (enter && focused_ == enter && enter->live() && enter->press()) ++pressed_;
-  if (focused_ && !focused_->live()) focused_ = nullptr;
+  // A handler may have opened or closed a menu: the focus follows at once.
+  keepFocus(w);
   showFocus(w);
 }
 

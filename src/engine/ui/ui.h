@@ -3,6 +3,7 @@
 // scaled from a reference resolution. Positions are pixels from the
 // bottom-left of the screen.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -87,13 +88,21 @@ class Button : public Component {
   std::string handler;            // the handler's name
   std::string argument;           // for handlers that take one
   bool interactable = true;
-  // A key that presses it too ("Escape"); among live buttons with the same
-  // key only the topmost is pressed, and none beneath a full-screen image
-  // that takes taps. Empty: none.
+  // Keys that press it too ("Escape", or several: "Space Return"); among
+  // live buttons a key presses only the topmost, and none beneath a
+  // full-screen image that takes taps. Empty: none.
   std::string key;
+  // Takes the controller's focus as it comes up (the first choice of a
+  // menu), so a menu opens with a button in focus.
+  bool takesFocus = false;
   // Calls the handler; false when the binding does not resolve.
   bool press();
+  // Whether `name` is one of its keys.
+  bool answers(std::string_view name) const;
 };
+// The key names of a button's `key` field, in order; false (with the bad
+// name in `bad`) when one is not a key the game knows.
+bool buttonKeys(const std::string& field, std::vector<std::string>& out, std::string* bad = nullptr);
 
 // What the UI shows, in drawing order (lowest layer first; scene order within a layer).
 struct UiDrawList {
@@ -110,10 +119,13 @@ UiDrawList collectUi(World& w);
 // Menus can also be walked with the arrow keys (and a controller's pad, which
 // stands for them): while a full-screen image that takes taps is up (a
 // menu's backdrop), the buttons above the topmost such image take the focus
-// (up or down takes it first) in turn, in the direction pressed; Return or
-// Space presses the focused one. A frame
-// drawn around it shows which. During play, with no such backdrop, the
-// arrows and Return reach no button.
+// in turn, in the direction pressed; Return or Space presses the focused
+// one. A frame drawn around it shows which. A button that `takesFocus` takes
+// it as it comes up; with none in focus, up or down takes the highest. When
+// the focused button goes, the focus passes to a button come up in its place
+// (a toggle's other state), else back to the one it was taken from (closing
+// the settings returns it to "Settings"). During play, with no such
+// backdrop, the arrows and Return reach no button.
 class UiSystem : public System {
  public:
   void afterLateUpdate(World& w) override;
@@ -129,9 +141,13 @@ class UiSystem : public System {
 
  private:
   void navigate(World& w);
+  void keepFocus(World& w);
   void showFocus(World& w);
   int pressed_ = 0;
   Button* focused_ = nullptr;
+  Vec2 focusedAt_{0.f};                 // its centre on screen, while it was there
+  std::vector<Button*> focusTakers_;    // buttons that take the focus, live last frame
+  std::vector<Button*> focusHistory_;   // the buttons it was taken from, most recent last
   Object* frame_ = nullptr;  // the focus frame: four bars round the focused button
 };
 

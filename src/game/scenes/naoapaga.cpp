@@ -12,10 +12,14 @@ void Naoapaga::start() {
   i = world().prefs().getInt(keys::kTitleDismissed);
   t = 0;
   fazeatual = world().prefs().getInt(keys::kResumeStage);
+  // While the title menu is up the keys and fingers are its own: none walks
+  // the player behind it.
+  if (cenario) world().holdPlayInput(i == 0);
 }
 
 void Naoapaga::update() {
   if (!cenario) return;
+  world().holdPlayInput(i == 0);
   if (i != 0) {
     if (anim) anim->setEnabled(true);
     uso = false;

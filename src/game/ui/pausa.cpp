@@ -12,8 +12,10 @@ void Pausa::start() { pausado = false; }
 
 void Pausa::update() {
   te::World& w = world();
-  // A window that loses the focus, or is minimised, pauses a game in play.
-  if (input().focusLost && Naoapaga::i == 1) pausado = true;
+  // A window that loses the focus, or is minimised, pauses a game in play:
+  // a stage past its title menu, with a pause menu to leave the pause by.
+  // Where there is none (the intro, the credits) the scene plays on.
+  if (input().focusLost && Naoapaga::i == 1 && menu) pausado = true;
 
   // The advertisement cue.
   if (Jogador::vivo) sorteio = 0;

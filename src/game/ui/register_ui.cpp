@@ -4,6 +4,7 @@
 #include "game/ui/ajustes.h"
 #include "game/ui/anuncio.h"
 #include "game/ui/anuncio_cenas.h"
+#include "game/ui/legenda.h"
 #include "game/ui/pausa.h"
 #include "game/ui/traducao.h"
 
@@ -46,6 +47,11 @@ void register_ui(te::Registry& r) {
 
   auto t = r.add<Traducao>("Traducao");
   for (const Traducao::Entry& e : Traducao::kTexts) t.field(e.name, e.label);
+
+  r.add<Legenda>("Legenda")
+      .field("rotulo", &Legenda::rotulo)
+      .field("ingles", &Legenda::ingles)
+      .field("portugues", &Legenda::portugues);
 
   r.add<Anuncio>("Anuncio").handler("ShowAds", &Anuncio::ShowAds);
   r.add<AnuncioControle>("AnuncioControle")
