@@ -142,7 +142,7 @@ TEST(MechanismsPlay, TheWallButtonPressedWithTheActionButtonOpensItsGarage) {
   AtivarBotao& b = *p.area("Garagem/botao").get<AtivarBotao>();
   te::Object& gate = p.area("Garagem/trilho/portao");
   te::Object& prompt = p.obj("PlayerArea/Player/botao");
-  p.place(kArea + 24.6f, 0.3f);
+  p.place(kArea + 26.3f, 0.3f);
   ASSERT_TRUE(prompt.activeSelf()) << "the action prompt shows on the button's floor";
   EXPECT_FALSE(b.foi);
   p.input({Play::click(1040, 300)});
@@ -160,7 +160,7 @@ TEST(MechanismsPlay, TheGrilleAndTheAnimatorButtonsOpenTheirWays) {
   Play p("grille");
   te::Object& grille = p.area("Grade/grade");
   te::Animator& barrier = *p.area("Barreira").get<te::Animator>();
-  for (float at : {31.f, 37.f}) {
+  for (float at : {32.7f, 37.f}) {
     p.place(kArea + at - 0.4f, 0.3f);
     p.input({Play::click(1040, 300)});
     p.seconds(2.5);
@@ -281,7 +281,7 @@ TEST(MechanismsPlay, TheVanEndsTheStageOnlyAfterTheLastGarage) {
   p.seconds(1);
   EXPECT_TRUE(Jogador::vivo);
   EXPECT_FALSE(p.jog().final1);
-  p.place(kArea + 95.6f, 0.3f);
+  p.place(kArea + 97.3f, 0.3f);
   p.input({Play::click(1040, 300)});
   ASSERT_TRUE(p.runUntil(1, [] { return AtivarBotao::fimdecena; }));
   te::Object& gate = p.area("UltimaGaragem/trilho/portao");

@@ -273,10 +273,10 @@ INSTANTIATE_TEST_SUITE_P(
         FromCheckpoint{"garage_door_not_pressed", 8, "0.2 hold D\n", FromCheckpoint::Blocked, 0, 6},
         // The guard wakes as the player passes his booth.
         FromCheckpoint{"guard_outrun", 9,
-                       "0.2 hold D\n6.8 release D\n6.95 click 1040 300\n9.0 hold D\n11.25 press Space\n",
+                       "0.2 hold D\n7.0 release D\n7.15 click 1040 300\n9.0 hold D\n11.25 press Space\n",
                        FromCheckpoint::Passes, 10},
         FromCheckpoint{"guard_strikes_who_lingers", 9,
-                       "0.2 hold D\n6.8 release D\n6.95 click 1040 300\n", FromCheckpoint::Dies, 0}),
+                       "0.2 hold D\n7.0 release D\n7.15 click 1040 300\n", FromCheckpoint::Dies, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

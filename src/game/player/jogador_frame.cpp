@@ -76,6 +76,9 @@ void Jogador::whileDead() {
   setKinematic(body(), true);
   activate(fundomorte);
   deactivate(spulo);
+  // No prompt offers him anything while he lies dead.
+  deactivate(botao);
+  deactivate(botaocorda);
   silenceLocomotion();
 }
 

@@ -249,10 +249,11 @@ void Jogador::applyGroundTag(const std::string& tag) {
     furtivo = true;
     concreto = false;
   } else if (tag == "localbotao") {
-    activate(botao);
+    // The prompt asks for a press: none while he presses.
+    if (!apertabotao) activate(botao);
   } else if (tag == "localcorda") {
-    // The rope prompt shows only while the rope is still down.
-    if (cordaobj && !(cordaobj->localPosition().y > 1.5f)) activate(botaocorda);
+    // The rope prompt shows only while the rope is still down and not pulled.
+    if (cordaobj && !(cordaobj->localPosition().y > 1.5f) && !puxacorda) activate(botaocorda);
   } else if (tag == "Placa1") {
     Andaime::posx = true;
     Andaime::t1 = 0;
