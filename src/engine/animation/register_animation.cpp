@@ -1,6 +1,8 @@
 #include "engine/animation/register_animation.h"
 
-#include "engine/animation/animation.h"
+#include "engine/animation/animator.h"
+#include "engine/animation/clip_animation.h"
+#include "engine/animation/joint_follower.h"
 #include "engine/animation/rig.h"
 #include "engine/scene/json.h"
 #include "engine/scene/registry.h"
