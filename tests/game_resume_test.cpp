@@ -99,6 +99,35 @@ TEST(Resume, TheLastStage3CheckpointResumesOnTheWalkwayAboveTheKennel) {
   std::filesystem::remove_all(dir);
 }
 
+// The canal's, the pump house yard's and the river bank's checkpoints: a
+// launch puts him on each, on his feet, at its own height (the canal floor
+// lies 3 below the bank), and alive after a few seconds left alone.
+TEST(Resume, TheLaterStage3CheckpointsResumeAtTheirMarkers) {
+  struct Case {
+    int n;
+    float yBelow, yAbove;  // the height he stands at
+  };
+  const Case cases[] = {{13, -3.f, -2.5f}, {14, 0.f, 0.5f}, {15, 0.f, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    auto dir = testutil::scratchDir("resume_later_" + std::to_string(c.n));
+    const auto data = dir / "data";
+    store(data, {c.n, 3});
+    {
+      Launch again(data);
+      again.seconds(kIntro + 3);
+      ASSERT_EQ(again.scene(), "3");
+      EXPECT_LT(te::distance(again.player()->position(), again.marker(c.n)), 0.2f);
+      EXPECT_GT(again.player()->position().y, c.yBelow);
+      EXPECT_LT(again.player()->position().y, c.yAbove);
+      EXPECT_FALSE(Jogador::levantar);
+      EXPECT_TRUE(Jogador::vivo);
+    }
+    EXPECT_EQ(stored(data).isave, c.n) << "and it stays the stored checkpoint";
+    std::filesystem::remove_all(dir);
+  }
+}
+
 // Scene "2", or stage 3 before its first checkpoint and first death, has not
 // stored the new stage: the next launch goes back to stage 1's checkpoint.
 TEST(Resume, QuittingInTheCutSceneOrEarlyInStage3ResumesInStage1) {

@@ -42,9 +42,9 @@ struct Stage3 : testutil::ScenarioRun {
 constexpr float kCrawlPoint = 46, kFenceStart = 47.5f, kFenceEnd = 49.5f;
 constexpr float kWayRoundLadder = 40, kPanelTop = 3.05f;
 constexpr float kRopeSpot = 74.5f, kDockTop = 1.0f;
-constexpr float kGlass = 108.5f, kGate = 119, kTallGate = 138, kCable = 218.5f;
+constexpr float kGlass = 108.5f, kGate = 119, kTallGate = 138, kCable = 336.5f;
 constexpr float kWalkwayEnd = 158, kWalkwayTop = 1.5f, kRunGlass = 179, kRefuge = 196;
-constexpr float kSlideFoot = 205.5f, kSwitch = 214, kKneelPoint = 240;
+constexpr float kJettyFoot = 321, kSwitch = 332, kKneelPoint = 358;
 
 }  // namespace
 
@@ -241,7 +241,7 @@ TEST(Stage3Play, TheSidingsTallGateNeedsABoxOnEachPlate) {
 TEST(Stage3Play, TheSwitchIsPressedWhileTheWatchmanIsAtTheFarEndOfHisBeat) {
   struct Case {
     const char* name;
-    double at;  // seconds from the stage's start: on the 26 s beat, he passes the switch at about 6
+    double at;  // seconds from the stage's start (his beat's, give or take 0.2): he passes the switch at about 6
     bool struck;
   };
   const Case cases[] = {
@@ -252,7 +252,9 @@ TEST(Stage3Play, TheSwitchIsPressedWhileTheWatchmanIsAtTheFarEndOfHisBeat) {
     SCOPED_TRACE(c.name);
     const std::string press = std::to_string(c.at + 0.6) + " press Return\n";
     Stage3 s(c.name, press);
-    s.seconds(c.at);
+    s.seconds(0.2);
+    s.place(kJettyFoot, 0.1f);  // down on the bank: his beat starts
+    s.seconds(c.at - 0.7);
     s.place(kSwitch, 0.1f);
     const bool died = s.until(4, [] { return !Jogador::vivo; }) >= 0;
     EXPECT_EQ(died, c.struck);
@@ -262,13 +264,15 @@ TEST(Stage3Play, TheSwitchIsPressedWhileTheWatchmanIsAtTheFarEndOfHisBeat) {
   }
 }
 
-// Seen by the watchman, the player can lead him back to the foot of the slide:
+// Seen by the watchman, the player can lead him back to the foot of the jetty:
 // the marker there stops him, and he goes back to his beat.
-TEST(Stage3Play, AWokenWatchmanLedBackToTheSlideGivesUp) {
-  // Down the slide while he rests at the near end of his beat (211, from 0
-  // to 4 s), a step too close, then straight back.
+TEST(Stage3Play, AWokenWatchmanLedBackToTheJettyGivesUp) {
+  // Down from the jetty (his beat starts) while he rests at the near end of
+  // it (329, from 0 to 4 s), a step too close, then straight back.
   Stage3 s("watch_lure", "3.6 hold A\n5.0 release A\n");
-  s.seconds(2.5);
+  s.seconds(0.2);
+  s.place(kJettyFoot, 0.1f);
+  s.seconds(1.8);
   s.place(kSwitch - 4.5f, 0.1f);
   IaHumano* watchman = s.world().find("Rio/Vigia/corpo")->get<IaHumano>();
   bool died = false;
@@ -280,7 +284,7 @@ TEST(Stage3Play, AWokenWatchmanLedBackToTheSlideGivesUp) {
   };
   ASSERT_TRUE(s.until(1, watch([&] { return !watchman->passivo; })) >= 0) << "he sees him";
   ASSERT_TRUE(s.until(6, watch([&] { return watchman->passivo; })) >= 0) << "and gives up at the marker";
-  EXPECT_LT(s.x(), kSlideFoot + 2) << "back by the slide";
+  EXPECT_LT(s.x(), kJettyFoot + 4) << "back by the jetty";
   s.until(8, watch([] { return false; }));
   EXPECT_FALSE(died);
   EXPECT_TRUE(watchman->passivo);
@@ -314,15 +318,15 @@ TEST(Stage3Play, TheWholeStageFromTheRoadsideToTheCredits) {
   std::vector<int> taken;
   double t = 0;
   bool died = false;
-  while (t < 140 && s.world().scenes().currentName() == "3") {
+  while (t < 220 && s.world().scenes().currentName() == "3") {
     s.frame();
     t += 1.0 / 60;
     if (!Jogador::vivo) died = true;
     if (taken.empty() ? Salvar::isave >= 10 : Salvar::isave != taken.back()) taken.push_back(Salvar::isave);
   }
   EXPECT_FALSE(died);
-  EXPECT_EQ(taken, (std::vector<int>{10, 11, 12}));
+  EXPECT_EQ(taken, (std::vector<int>{10, 11, 12, 13, 14, 15}));
   EXPECT_EQ(s.world().scenes().currentName(), "Creditos") << "after " << t << " s";
-  EXPECT_EQ(s.session().prefs().getInt("isave"), 12);
+  EXPECT_EQ(s.session().prefs().getInt("isave"), 15);
   EXPECT_EQ(s.session().prefs().getInt("fazeatual1"), 3);
 }

@@ -34,6 +34,9 @@ te::Object* Salvar::marker(int n) const {
     case 10: return save10;
     case 11: return save11;
     case 12: return save12;
+    case 13: return save13;
+    case 14: return save14;
+    case 15: return save15;
     case 20: return save20;
     case 21: return save21;
     case 22: return save22;

@@ -1,0 +1,217 @@
+// Stage 3's canal, pump house, jetty and river, each beat played from the
+// checkpoint before it as a launch resumes there: what a careless player
+// does fails, what a player who read the screen does passes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/platform/preferences.h"
+#include "game/player/jogador.h"
+#include "game/progress/salvar.h"
+#include "game/pursuers/ia_humano.h"
+#include "scenario.h"
+
+using namespace tressidor;
+
+namespace {
+
+// Scene "3" launched with checkpoint `n` stored, as a restart there (the
+// title menu dismissed before); `script` times count from the checkpoint's load.
+struct FromCheckpoint {
+  FromCheckpoint(const std::string& name, int n, const std::string& script) : dir(testutil::scratchDir("beat_" + name)) {
+    const auto data = dir / "data";
+    std::filesystem::create_directories(data);
+    {
+      te::FilePreferences p((data / "preferences").string());
+      p.setInt("i", 1);  // the title menu was dismissed earlier
+      p.setInt("isave", n);
+      p.setInt("fazeatual1", 3);
+    }
+    Options o;
+    o.scene = "3";
+    run = std::make_unique<testutil::Launch>(data, o, "0.1 click 640 290\n" + script);
+  }
+  ~FromCheckpoint() {
+    run.reset();
+    std::filesystem::remove_all(dir);
+  }
+  // The object at `path`, or else the first one of that name (a loose box
+  // leaves its parent).
+  te::Object& obj(const std::string& path) {
+    te::Object* o = run->find(path);
+    if (!o)
+      for (auto& p : run->world().objects())
+        if (p->name == path) o = p.get();
+    if (!o) ADD_FAILURE() << "no object " << path;
+    return o ? *o : *run->player();
+  }
+  te::Vec3 player() { return run->player()->position(); }
+  void put(const char* path, float x, float y) { obj(path).setPosition(te::Vec3(x, y, 0)); }
+  // Runs `seconds`, or until the player dies: whether he is alive at the end.
+  bool survives(double seconds) {
+    for (int i = 0, n = int(seconds * 60 + 0.5); i < n; ++i) {
+      run->frame();
+      if (!Jogador::vivo) return false;
+    }
+    return true;
+  }
+  std::filesystem::path dir;
+  std::unique_ptr<testutil::Launch> run;
+};
+
+// Lane positions (docs/levels.md, "Stage 3"): the canal's plates and sluice,
+// the gallery, the elevator, the pump house's ladder and roof, the yard's
+// container, the jetty's door and the wall beyond it.
+constexpr float kFloorPlate = 235, kGalleryPlate = 227.5f, kGalleryTop = -0.2f, kSluice = 239;
+constexpr float kCanalFloor = -2.9f, kElevator = 249, kRoofTop = 3.0f;
+constexpr float kYardExit = 296, kExitTop = 1.5f, kDoor = 314.3f, kSillTop = 1.6f;
+
+// Knowing: the launched box to the pump's intake (it lands on the gallery's
+// plate), the plain box onto the floor plate, a hop over it.
+constexpr const char* kCanalBoxes =
+    "0.5 hold D\n0.9 release D\n0.95 hold RightShift\n1.95 hold D\n3.7 release D\n3.8 release RightShift\n"
+    "4.3 hold D\n7.05 release D\n7.1 hold RightShift\n8.1 hold D\n10.0 release D\n10.1 release RightShift\n"
+    "10.8 hold D\n10.8 press Space\n";
+
+}  // namespace
+
+// The sluice needs both plates: the gallery's, out of the player's reach, is
+// reached only by the box the pump blows out; a box carried onto the floor
+// plate alone, or nothing, leaves it shut.
+TEST(Stage3Beats, TheCanalsSluiceOpensOnlyWithTheBlownBoxOnTheGalleryPlate) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool plainOnFloor;  // the plain box put on the floor plate by hand
+    bool passes;
+  };
+  const Case cases[] = {
+      {"walks_up", "0.5 hold D\n", false, false},
+      {"one_box", "0.5 hold D\n", true, false},
+      {"pump", kCanalBoxes, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FromCheckpoint s(std::string("sluice_") + c.name, 13, c.script);
+    if (c.plainOnFloor) s.put("CaixaCanal", kFloorPlate, -2.6f);
+    ASSERT_TRUE(s.survives(14));
+    EXPECT_EQ(s.player().x > kSluice + 1, c.passes) << "at x " << s.player().x;
+    if (c.passes) {
+      te::Vec3 box = s.obj("Lancada").position();
+      EXPECT_NEAR(box.x, kGalleryPlate, 0.6f) << "blown onto the gallery's plate";
+      EXPECT_GT(box.y, kGalleryTop);
+    }
+  }
+}
+
+// The lock keeper's beat and the elevator both start when the player lands in
+// the canal, not at the stage's load: from a restart at checkpoint 15 nothing
+// moves, and wherever he lands later, the keeper walks the same beat from then.
+TEST(Stage3Beats, TheLockKeepersBeatStartsWhenThePlayerLandsInTheCanal) {
+  float keeperAfterLanding[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    const double wait = i == 0 ? 3 : 14;  // seconds before he is put in the canal
+    FromCheckpoint s(std::string("keeper_start_") + std::to_string(i), 15, "");
+    te::Object& keeper = s.obj("Canal/Vigia/corpo");
+    const te::Vec3 start = keeper.position();
+    const float floorAtRest = s.obj("Canal/Elevador/piso").position().y;
+    ASSERT_TRUE(s.survives(wait));
+    EXPECT_LT(te::distance(keeper.position(), start), 0.01f) << "still at his post";
+    EXPECT_FLOAT_EQ(s.obj("Canal/Elevador/piso").position().y, floorAtRest) << "the elevator waits too";
+    s.put("Player", 212.5f, kCanalFloor);
+    ASSERT_TRUE(s.survives(7));
+    keeperAfterLanding[i] = keeper.position().x;
+  }
+  EXPECT_LT(keeperAfterLanding[0], 242.f) << "out at the far end of his beat 7 s after the landing";
+  EXPECT_NEAR(keeperAfterLanding[0], keeperAfterLanding[1], 0.05f);
+}
+
+// The second ride up arrives while the keeper stands by the ladder: he seizes
+// the player there. The third comes up with him out at the far end, and the
+// player climbs onto the pump house's roof. (Both plates are loaded by hand.)
+TEST(Stage3Beats, TheElevatorIsTakenWhileTheLockKeeperIsOutAtTheFarEnd) {
+  struct Case {
+    const char* name;
+    double board;  // seconds from the landing in the canal (the checkpoint's load)
+    bool survives;
+  };
+  const Case cases[] = {{"second_ride", 12.2, false}, {"third_ride", 24.0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string script = std::to_string(c.board) + " hold D\n" + std::to_string(c.board + 6.4) +
+                               " hold W\n" + std::to_string(c.board + 9) + " release W\n";
+    FromCheckpoint s(std::string("elevator_") + c.name, 13, script);
+    s.put("Lancada", kGalleryPlate, 0.2f);
+    s.put("CaixaCanal", kFloorPlate, -2.6f);
+    ASSERT_TRUE(s.survives(5));
+    s.put("Player", kElevator - 3, kCanalFloor);
+    const bool alive = s.survives(c.board + 9.5 - 5);
+    EXPECT_EQ(alive, c.survives);
+    if (c.survives) {
+      EXPECT_GT(s.player().y, kRoofTop) << "up on the roof";
+      EXPECT_GT(s.player().x, kElevator + 8);
+    }
+  }
+}
+
+// The yard's guard stands in the way and seizes whoever walks in; the bell's
+// button draws him off to the back gate for as long as it rings (9 s), time
+// to cross and climb out, but not to dawdle first.
+TEST(Stage3Beats, TheAlarmBellDrawsTheYardsGuardOffWhileItRings) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool survives;
+  };
+  const Case cases[] = {
+      {"no_bell", "0.5 hold D\n5.0 hold Space\n", false},
+      {"bell_then_wait", "0.5 hold D\n1.15 release D\n1.4 press Return\n9.5 hold D\n13.2 hold Space\n", false},
+      {"bell_then_go", "0.5 hold D\n1.15 release D\n1.4 press Return\n3.6 hold D\n7.3 hold Space\n9.5 release Space\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FromCheckpoint s(std::string("bell_") + c.name, 14, c.script);
+    const bool alive = s.survives(16);
+    EXPECT_EQ(alive, c.survives) << "at x " << s.player().x;
+    if (c.survives) {
+      EXPECT_GT(s.player().x, kYardExit) << "over the container";
+    }
+  }
+}
+
+// The jetty's door rises only while something weighs on its plate at the
+// curb, and its sill is out of a jump's reach: the big box pushed onto the
+// plate is both. Alone on the plate the player opens the door and stays below.
+TEST(Stage3Beats, TheBigBoxIsTheStepUnderTheJettysDoor) {
+  struct Case {
+    const char* name;
+    float from;          // where he is put on the jetty at 0.5 s
+    const char* script;  // from 1 s on
+    bool boxAway;        // the big box put back out of the way
+    bool passes;
+  };
+  const Case cases[] = {
+      {"alone_on_the_plate", 312.7f, "1.0 hold D\n1.5 hold Space\n", true, false},
+      {"box_at_the_curb", 302.5f, "1.0 hold D\n9.2 hold Space\n11.5 release Space\n", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FromCheckpoint s(std::string("jetty_") + c.name, 14, c.script);
+    ASSERT_TRUE(s.survives(0.5));
+    if (c.boxAway) s.put("CaixaGrande", 299.5f, 0.8f);
+    s.put("Player", c.from, 0.1f);
+    const float shut = s.obj("Cais/Porta/trilho/portao").position().y;
+    bool doorRose = false, underTheDoor = false;
+    for (int i = 0; i < 14 * 60 && Jogador::vivo; ++i) {
+      s.run->frame();
+      doorRose = doorRose || s.obj("Cais/Porta/trilho/portao").position().y > shut + 0.6f;
+      const te::Vec3 p = s.player();
+      underTheDoor = underTheDoor || (p.x > kDoor + 0.5f && p.y > kSillTop);
+    }
+    ASSERT_TRUE(Jogador::vivo);
+    EXPECT_TRUE(doorRose) << "the plate opens the door";
+    EXPECT_EQ(underTheDoor, c.passes) << "at (" << s.player().x << ", " << s.player().y << ")";
+  }
+}
