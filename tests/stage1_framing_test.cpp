@@ -1,4 +1,4 @@
-// Stage 1's framing as the screen shows it: the camera follows the screen's
+// The stages' framing as the screen shows it: the camera follows the screen's
 // shape, so that on a phone held sideways the player stands tall enough, the
 // lane ahead of him shows, and no touch button covers him.
 #include <gtest/gtest.h>
@@ -19,18 +19,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Stage 1 launched headless on a screen of w x h, restarted at checkpoint n.
+// A stage ("1" or "3") launched headless on a screen of w x h, restarted at
+// checkpoint n.
 struct Screen {
-  Screen(int w, int h, int checkpoint) {
-    fs::path data = testutil::scratchDir("framing_" + std::to_string(w) + "_" + std::to_string(checkpoint)) / "data";
+  Screen(const char* scene, int w, int h, int checkpoint) {
+    fs::path data =
+        testutil::scratchDir("framing_" + std::string(scene) + "_" + std::to_string(w) + "_" + std::to_string(checkpoint)) /
+        "data";
     fs::create_directories(data);
     {
       te::FilePreferences prefs((data / "preferences").string());
       prefs.setInt("i", 1);
       prefs.setInt("isave", checkpoint);
+      if (std::string(scene) == "3") prefs.setInt("fazeatual1", 3);
     }
     tressidor::Options o;
-    o.scene = "1";
+    o.scene = scene;
     o.width = w;
     o.height = h;
     run = std::make_unique<testutil::Launch>(data, o, "");
@@ -61,17 +65,21 @@ View viewOf(te::World& world, float w, float h) {
   return {proj * view, w, h};
 }
 
-TEST(Stage1Framing, ThePlayerStandsTallTheLaneAheadShowsAndNoTouchButtonCoversHim) {
+TEST(StageFraming, ThePlayerStandsTallTheLaneAheadShowsAndNoTouchButtonCoversHim) {
   struct Size {
     int w, h;
   } sizes[] = {{844, 390}, {2400, 1080}, {1280, 720}, {1024, 768}};
-  // The start, the box yard, the dog's yard (the wide framing), the
-  // warehouse, the building site (wide), the garages.
-  const int checkpoints[] = {0, 2, 3, 4, 7, 9};
+  // Stage 1: the start, the box yard, the dog's yard (the wide framing), the
+  // warehouse, the building site (wide), the garages. Stage 3: the fence, the
+  // walkway over the kennel, the canal's floor (3 below the bank), the pump
+  // house's yard, the river bank.
+  const std::pair<const char*, int> checkpoints[] = {{"1", 0},  {"1", 2},  {"1", 3},  {"1", 4},  {"1", 7},  {"1", 9},
+                                                     {"3", 10}, {"3", 12}, {"3", 13}, {"3", 14}, {"3", 15}};
   for (const Size& s : sizes) {
-    for (int n : checkpoints) {
-      SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " at checkpoint " + std::to_string(n));
-      Screen screen(s.w, s.h, n);
+    for (auto [scene, n] : checkpoints) {
+      SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " at checkpoint " + std::to_string(n) +
+                   " of stage " + scene);
+      Screen screen(scene, s.w, s.h, n);
       testutil::Launch& run = *screen.run;
       ASSERT_TRUE(run.started());
       for (int i = 0; i < 30; ++i) run.frame();
