@@ -16,7 +16,14 @@ int main(int argc, char** argv) {
     std::fputs(tressidor::usageText().c_str(), stdout);
     return 0;
   }
-  if (!options.headless) return tressidor::runWindowed(options);
+  if (!options.headless) {
+#if TRESSIDOR_OVERLAY
+    // The level designer's overlay, off until F1.
+    return tressidor::runWindowed(options, tressidor::desktopOverlay().get());
+#else
+    return tressidor::runWindowed(options);
+#endif
+  }
   tressidor::Session session(options);
   int status = 0;
   if (!session.start(error, status)) {

@@ -33,7 +33,7 @@ int displayRate(SDL_Window* w) {
 
 }  // namespace
 
-int runWindowed(const Options& options) {
+int runWindowed(const Options& options, WindowOverlay* overlay) {
   if (!haveDisplay()) {
     std::fprintf(stderr,
                  "tressidor: no display to open a window on; run with --headless, or set "
@@ -65,6 +65,11 @@ int runWindowed(const Options& options) {
   renderer.setOutputToWindow(options.screenshot.empty());
   // The session has added the audio system with a real device (windowed runs).
 
+  if (overlay && !overlay->open(window.window(), window.context(), error)) {
+    std::fprintf(stderr, "tressidor: the overlay cannot open (%s); playing without it\n", error.c_str());
+    overlay = nullptr;
+  }
+
   te::SdlInput input;
   input.openControllers();
   te::ScriptedInput* script = session.script();
@@ -81,6 +86,7 @@ int runWindowed(const Options& options) {
   while (!session.shouldStop()) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (overlay && overlay->handle(e)) continue;
       input.handle(e);
       if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) input.handle(SDL_Event{SDL_QUIT});
     }
@@ -115,8 +121,11 @@ int runWindowed(const Options& options) {
                                : std::chrono::duration<float>(now - last).count();
     firstFrame = false;
     last = now;
+    if (overlay) overlay->beforeFrame(world, renderer);
+    Clock::time_point stepStart = Clock::now();
     session.step(dt);
     renderer.present();
+    if (overlay) overlay->draw(world, renderer, std::chrono::duration<float, std::milli>(Clock::now() - stepStart).count());
     window.swap();
 
     // Frame limiter: vertical sync alone cannot be trusted (offscreen, Xvfb).
@@ -128,6 +137,7 @@ int runWindowed(const Options& options) {
     if (nextFrame > after) std::this_thread::sleep_until(nextFrame);
   }
   (void)vsync;
+  if (overlay) overlay->close();
 
   if (!options.screenshot.empty()) {
     std::vector<uint8_t> pixels;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -171,6 +172,18 @@ class PhysicsWorld : public System {
   std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float length) const;
   bool raycastAny(Vec3 origin, Vec3 direction, float length) const { return raycast(origin, direction, length).has_value(); }
 
+  // One ray cast as it was asked and answered.
+  struct RayRecord {
+    Vec3 origin{0.f}, direction{0.f};  // direction of unit length
+    float length = 0;
+    bool hit = false;
+    Vec3 point{0.f};  // where it hit, or its end
+    std::string tag;  // of what it hit
+  };
+  // While `log` is set, every ray cast is appended to it (a developer's view
+  // of the probes); nullptr stops it. The caller owns and empties the list.
+  void recordRays(std::vector<RayRecord>* log) { rayLog_ = log; }
+
   // What the physics layer holds now: registered parts and Bullet's own objects.
   struct Counts {
     int bodies = 0, colliders = 0, collisionObjects = 0, retiredShapes = 0;
@@ -186,6 +199,7 @@ class PhysicsWorld : public System {
 
  private:
   std::unique_ptr<Impl> impl_;
+  std::vector<RayRecord>* rayLog_ = nullptr;
 };
 
 // The physics world of the component's world (nullptr when it has none).

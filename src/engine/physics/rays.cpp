@@ -181,13 +181,17 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float l
   btVector3 from = toBt(origin);
   RayQuery q(from, toBt(d), length);
   w.broadphase.rayTest(from, toBt(origin + d * length), q);
-  if (!q.collider) return std::nullopt;
+  if (!q.collider) {
+    if (rayLog_) rayLog_->push_back({origin, d, length, false, origin + d * length, {}});
+    return std::nullopt;
+  }
   RayHit h;
   h.object = &q.collider->object();
   h.tag = h.object->tag;
   h.distance = float(q.best);
   h.point = origin + d * h.distance;
   h.normal = toVec(q.normal);
+  if (rayLog_) rayLog_->push_back({origin, d, length, true, h.point, h.tag});
   return h;
 }
 

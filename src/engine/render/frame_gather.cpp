@@ -83,6 +83,10 @@ void skinRigs(GlRenderer::Impl& m, FrameView& f) {
   glBindVertexArray(0);
 }
 
+Mat4 mirroredPerspective(float fov, float aspect, float nearP, float farP) {
+  return glm::scale(Mat4(1.f), Vec3(-1.f, 1.f, 1.f)) * glm::perspective(glm::radians(fov), aspect, nearP, farP);
+}
+
 void placeCamera(World& w, FrameView& f) {
   Camera* cam = activeCamera(w);
   f.hasCamera = cam != nullptr;
@@ -102,8 +106,7 @@ void placeCamera(World& w, FrameView& f) {
   // along +z at the lane, with the lane's +x on the right of the screen). The
   // world is right-handed, so the image is mirrored in x, and the winding of
   // front faces flips with it (see the scene passes).
-  f.proj = glm::scale(Mat4(1.f), Vec3(-1.f, 1.f, 1.f)) *
-           glm::perspective(glm::radians(f.fov), f.aspect, f.nearP, f.farP);
+  f.proj = mirroredPerspective(f.fov, f.aspect, f.nearP, f.farP);
   f.viewProj = f.proj * f.view;
 }
 
@@ -124,6 +127,12 @@ void cullLights(FrameView& f) {
 }
 
 }  // namespace
+
+Mat4 cameraViewProjection(const Camera& c, float aspect) {
+  const Object& co = c.object();
+  Mat4 view = glm::lookAt(co.position(), co.position() + co.forward(), co.up());
+  return mirroredPerspective(c.fieldOfView, aspect, c.nearPlane, c.farPlane) * view;
+}
 
 void gatherFrame(World& w, GlRenderer::Impl& m, FrameView& f) {
   const QualitySettings& q = w.app().quality;

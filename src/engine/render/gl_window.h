@@ -20,6 +20,7 @@ class GlWindow {
   void close();
   bool isOpen() const { return window_ != nullptr; }
   SDL_Window* window() const { return window_; }
+  void* context() const { return context_; }  // the SDL_GLContext
   void drawableSize(int& w, int& h) const;
   void windowSize(int& w, int& h) const;
   void setFullScreen(bool on);

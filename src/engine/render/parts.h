@@ -129,5 +129,9 @@ RenderSettings* renderSettingsOf(const Component& c);
 
 // The live camera with the highest depth (the first of them in scene order), or nullptr.
 Camera* activeCamera(World& w);
+// The camera's world-to-clip transform for a view of `aspect` (width over
+// height), as the renderer draws it: the side view looks along the camera's
+// +z with the lane's +x on the right, so x is mirrored.
+Mat4 cameraViewProjection(const Camera& c, float aspect);
 
 }  // namespace te
