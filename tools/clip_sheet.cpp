@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "engine/animation/animation.h"
+#include "engine/render/gl_renderer.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 #include <stb_easy_font.h>
 
 namespace {
@@ -177,8 +176,8 @@ int main(int argc, char** argv) {
       cv.text(cx - 10, top + kCellH - 16, tl, te::Vec3(0.4f));
     }
   }
-  if (!stbi_write_png(out.c_str(), cv.w, cv.h, 3, cv.px.data(), cv.w * 3)) {
-    std::fprintf(stderr, "clip_sheet: cannot write %s\n", out.c_str());
+  if (std::string error; !te::writePng(out, cv.w, cv.h, 3, cv.px.data(), error)) {
+    std::fprintf(stderr, "clip_sheet: %s\n", error.c_str());
     return 1;
   }
   std::printf("%s: %zu clips\n", out.c_str(), clips.size());

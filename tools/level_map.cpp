@@ -18,12 +18,11 @@
 
 #include "app/session.h"
 #include "engine/physics/physics.h"
+#include "engine/render/gl_renderer.h"
 #include "engine/render/parts.h"
 #include "engine/scene/registry.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_easy_font.h>
-#include <stb_image_write.h>
 
 namespace {
 
@@ -397,8 +396,8 @@ int main(int argc, char** argv) {
                   double(m.y));
   }
   std::filesystem::remove_all(data);
-  if (!stbi_write_png(files[1].c_str(), img.w, img.h, 3, img.px.data(), img.w * 3)) {
-    std::fprintf(stderr, "level_map: cannot write %s\n", files[1].c_str());
+  if (std::string error; !te::writePng(files[1], img.w, img.h, 3, img.px.data(), error)) {
+    std::fprintf(stderr, "level_map: %s\n", error.c_str());
     return 1;
   }
   std::printf("%s: %d x %d, %d rows of %.0f units, %zu sections, %zu marks\n", files[1].c_str(), img.w, img.h, rows,

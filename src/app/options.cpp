@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "engine/core/numbers.h"
+#include "engine/core/one_line.h"
 
 #include <cerrno>
 #include <cmath>
@@ -36,7 +37,8 @@ std::string usageText() {
 }
 
 std::string optionErrorText(const std::string& error) {
-  return "tressidor: " + error + "\ntry 'tressidor --help' for the options\n";
+  // The error quotes what was typed: control characters and escapes stay visible, on one line.
+  return "tressidor: " + te::oneLine(error) + "\ntry 'tressidor --help' for the options\n";
 }
 
 namespace {

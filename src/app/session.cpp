@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/ad_card.h"
 #include "engine/render/parts.h"
+#include "engine/scene/json.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
 #include "engine/audio/audio.h"
@@ -22,9 +25,8 @@ Session::Session(Options options) : options_(std::move(options)) {}
 
 Session::~Session() {
   recorder_.reset();  // writes its closing line
-  if (record_) std::fclose(record_);
   world_.reset();
-  if (trace_) std::fclose(trace_);
+  // The outputs close with their members (finish() reports their failures).
 }
 
 std::string Session::defaultStartScene() { return "Intro"; }
@@ -56,7 +58,7 @@ bool Session::start(std::string& error, int& exitStatus) {
   // Preferences on disk; a folder that cannot be written leaves them in memory, said once.
   std::string folder = te::preferencesFolder(options_.dataDir);
   prefs_ = std::make_unique<te::FilePreferences>(
-      folder + "/preferences", [](const std::string& line) { std::fprintf(stderr, "tressidor: %s\n", line.c_str()); });
+      folder + "/preferences", [](const std::string& line) { std::fprintf(stderr, "tressidor: %s\n", te::oneLine(line).c_str()); });
   w.setPreferences(prefs_.get());
 
   platform_.language = options_.lang ? *options_.lang : te::systemLanguage();
@@ -70,16 +72,10 @@ bool Session::start(std::string& error, int& exitStatus) {
   w.input().screenWidth = float(options_.width);
   w.input().screenHeight = float(options_.height);
 
-  if (!options_.record.empty()) {
-    record_ = std::fopen(options_.record.c_str(), "w");
-    if (!record_) {
-      error = options_.record + ": cannot write the recording";
-      exitStatus = 2;
-      return false;
-    }
-  }
-
+  // What the run reads, named for messages: no output may replace one.
+  std::vector<std::pair<std::string, std::string>> inputs = {{folder + "/preferences", "the preferences file"}};
   if (!options_.script.empty()) {
+    inputs.push_back({options_.script, "the --script file"});
     std::string text, why;
     if (!te::readTextFile(options_.script, text, &why)) {
       error = options_.script + ":0: cannot read the script: " + why;
@@ -88,7 +84,8 @@ bool Session::start(std::string& error, int& exitStatus) {
     }
     std::vector<te::ScriptEvent> events;
     te::ScriptSections sections;
-    auto readIncluded = [](const std::string& path, std::string& out, std::string& why) {
+    auto readIncluded = [&inputs](const std::string& path, std::string& out, std::string& why) {
+      inputs.push_back({path, "a script the --script file includes"});
       return te::readTextFile(path, out, &why);
     };
     if (!te::parseScript(text, options_.script, events, sections, error, readIncluded)) {
@@ -106,12 +103,22 @@ bool Session::start(std::string& error, int& exitStatus) {
       else if (te::Registry::global().invoke(*comp, c.handler, c.argument, &why)) return;
       std::fprintf(stderr, "%s:%d: call: %s\n", c.file.c_str(), c.line, why.c_str());
     };
-    if (options_.headless) useInput(script_.get());
   }
 
   te::SceneManager& scenes = w.scenes();
   scenes.setSceneFolder(te::assetRoot() + "/scenes");
   for (const auto& [name, path] : extraScenes_) scenes.registerFile(name, path);
+  // A "from" line waits for a scene: one that does not exist would never come.
+  if (script_) {
+    const te::ScriptSections& sections = script_->sections();
+    for (size_t i = 0; i < sections.scenes.size(); ++i) {
+      te::SceneSource found;
+      if (scenes.resolve(sections.scenes[i], found)) continue;
+      error = te::oneLine(sections.places[i] + ": from: no scene named '" + sections.scenes[i] + "'");
+      exitStatus = 2;
+      return false;
+    }
+  }
 
   te::SceneSource first;
   if (!options_.sceneFile.empty()) {
@@ -130,30 +137,91 @@ bool Session::start(std::string& error, int& exitStatus) {
     exitStatus = 1;
     return false;
   }
+  inputs.push_back({first.path, "the scene file"});
   loadsSeen_ = w.scenes().loadsPerformed();
   if (script_) script_->sceneStarted(w.scenes().currentName());
 
-  if (!options_.trace.empty()) {
-    trace_ = std::fopen(options_.trace.c_str(), "w");
-    if (!trace_) {
-      error = options_.trace + ": cannot write the trace";
-      exitStatus = 2;
-      return false;
-    }
+  // Only now, with every input read and checked, is any output opened.
+  if (!checkOutputs(inputs, error)) {
+    exitStatus = 2;
+    return false;
   }
+  if (!options_.record.empty() && !record_.open(options_.record, error)) {
+    error = te::oneLine(error);
+    exitStatus = 2;
+    return false;
+  }
+  if (!options_.trace.empty() && !trace_.open(options_.trace, error)) {
+    error = te::oneLine(error);
+    exitStatus = 2;
+    return false;
+  }
+  if (options_.headless && script_) useInput(script_.get());
   exitStatus = 0;
   return true;
 }
 
+namespace {
+
+// What names one file whatever its spelling: the device and inode of a file
+// that is there, else the absolute path it would have.
+struct FileIdentity {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string path;
+  explicit FileIdentity(const std::string& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0) {
+      exists = true;
+      dev = st.st_dev;
+      ino = st.st_ino;
+      return;
+    }
+    std::error_code ec;
+    path = std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec).string();
+    if (ec) path = p;
+  }
+  bool operator==(const FileIdentity& o) const {
+    return exists == o.exists && (exists ? dev == o.dev && ino == o.ino : path == o.path);
+  }
+};
+
+}  // namespace
+
+bool Session::checkOutputs(const std::vector<std::pair<std::string, std::string>>& inputs, std::string& error) const {
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--record", &options_.record}, {"--trace", &options_.trace}, {"--screenshot", &options_.screenshot}};
+  std::vector<std::pair<const char*, FileIdentity>> seen;
+  for (const auto& [option, path] : outputs) {
+    if (path->empty()) continue;
+    FileIdentity out(*path);
+    if (out.exists)
+      for (const auto& [input, what] : inputs)
+        if (FileIdentity(input) == out) {
+          error = te::oneLine(std::string(option) + " " + *path + ": is " + what +
+                              ", which this run reads; an output never replaces an input");
+          return false;
+        }
+    for (const auto& [other, id] : seen)
+      if (id == out) {
+        error = te::oneLine(std::string(option) + " " + *path + ": is also the " + other + " file");
+        return false;
+      }
+    seen.push_back({option, out});
+  }
+  return true;
+}
+
 void Session::useInput(te::InputBackend* b) {
-  if (!record_ || !b) {
+  if (!record_.isOpen() || !b) {
     world_->setInputBackend(b);
     return;
   }
   std::string replay = "tressidor --headless --script FILE";
   if (!options_.scene.empty()) replay += " --scene " + options_.scene;
   if (!options_.sceneFile.empty()) replay += " --scene-file " + options_.sceneFile;
-  recorder_ = std::make_unique<te::InputRecorder>(*b, record_, "recorded input; replay with\n  " + replay);
+  recorder_ = std::make_unique<te::InputRecorder>(*b, record_.stream(), "recorded input; replay with\n  " + replay);
   world_->setInputBackend(recorder_.get());
 }
 
@@ -245,11 +313,10 @@ void Session::step(float dt) {
   ++framesRun_;
   secondsRun_ += dt;
   // The trace line is built only when a trace is written.
-  if (trace_ && (framesRun_ - 1) % options_.traceEvery == 0) {
-    std::string line = traceLine();
-    std::fputs(line.c_str(), trace_);
-    std::fputc('\n', trace_);
-  }
+  if (trace_.isOpen() && (framesRun_ - 1) % options_.traceEvery == 0) trace_.write(traceLine() + "\n");
+  // A write that failed stops the run: what it writes is lost.
+  if (outputFailure_.empty()) outputFailure_ = trace_.failure();
+  if (outputFailure_.empty()) outputFailure_ = record_.failure();
 }
 
 bool Session::shouldStop() const {
@@ -257,13 +324,28 @@ bool Session::shouldStop() const {
   if (const_cast<te::World&>(w).app().quitRequested || w.input().quitRequested) return true;
   if (options_.frames >= 0 && framesRun_ >= options_.frames) return true;
   if (options_.seconds >= 0 && secondsRun_ + 1e-9 >= options_.seconds) return true;
-  return false;
+  return !outputFailure_.empty();
+}
+
+bool Session::finish(std::string& error) {
+  if (recorder_) recorder_->finish();  // its closing line
+  std::string closing;
+  bool ok = outputFailure_.empty();
+  if (!ok) error = outputFailure_;
+  if (record_.isOpen() && !record_.close(closing) && ok) ok = false, error = closing;
+  if (trace_.isOpen() && !trace_.close(closing) && ok) ok = false, error = closing;
+  error = ok ? "" : te::oneLine(error);
+  return ok;
 }
 
 int Session::runHeadless() {
   float dt = float(options_.dt);
   while (!shouldStop()) step(dt);
-  if (trace_) std::fflush(trace_);
+  std::string error;
+  if (!finish(error)) {
+    std::fprintf(stderr, "tressidor: %s\n", error.c_str());
+    return 2;
+  }
   return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/options.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/output_file.h"
 #include "engine/core/world.h"
 #include "engine/input/input_recorder.h"
 #include "engine/input/scripted_input.h"
@@ -36,7 +37,13 @@ class Session {
   void step(float dt);
   // Headless loop: fixed frame time until a stop condition. Returns the exit status.
   int runHeadless();
+  // A stop condition holds: --frames, --seconds, a quit, or a trace or
+  // recording that can no longer be written.
   bool shouldStop() const;
+  // Ends the run's outputs: the recording's closing line, then the recording
+  // and the trace closed. False with one line naming the file when any write
+  // to them failed (during the run or now).
+  bool finish(std::string& error);
 
   te::World& world() { return *world_; }
   te::Platform& platform() { return platform_; }
@@ -65,14 +72,19 @@ class Session {
   std::unique_ptr<te::AdsService> ads_;
   std::unique_ptr<te::ScriptedInput> script_;
   std::vector<std::pair<std::string, std::string>> extraScenes_;
-  std::FILE* trace_ = nullptr;
+  // Every file the run reads (preferences, the script and what it includes,
+  // the first scene) is read before any output is opened, and no output may
+  // be one of them, or another output. False with one line when one is.
+  bool checkOutputs(const std::vector<std::pair<std::string, std::string>>& inputs, std::string& error) const;
+  te::OutputFile trace_;
+  std::string outputFailure_;  // the first failed write to the trace or the recording
   // What the trace has already reported of the run's events.
   size_t adRequestsTraced_ = 0;
   std::vector<bool> adOutcomeTraced_;
   size_t urlsTraced_ = 0;
   std::string traceEvents();
   std::string watchLine(te::Object& o);
-  std::FILE* record_ = nullptr;
+  te::OutputFile record_;
   std::unique_ptr<te::InputRecorder> recorder_;
   int64_t framesRun_ = 0;
   int loadsSeen_ = 0;  // scene loads already told to the script

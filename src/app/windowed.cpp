@@ -11,6 +11,7 @@
 #include "engine/input/sdl_input.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_window.h"
+#include "engine/scene/json.h"
 
 namespace tressidor {
 
@@ -139,13 +140,19 @@ int runWindowed(const Options& options, WindowOverlay* overlay) {
   (void)vsync;
   if (overlay) overlay->close();
 
+  // The trace and the recording first: a failed write there ends the run
+  // before its last frame, and no picture is taken of that.
+  if (!session.finish(error)) {
+    std::fprintf(stderr, "tressidor: %s\n", error.c_str());
+    return 2;
+  }
   if (!options.screenshot.empty()) {
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
     if (!renderer.readPixels(pixels, w, h) || !te::writePng(options.screenshot, w, h, pixels, error)) {
       if (error.empty()) error = options.screenshot + ": the frame could not be read";
-      std::fprintf(stderr, "tressidor: %s\n", error.c_str());
-      return 1;
+      std::fprintf(stderr, "tressidor: %s\n", te::oneLine(error).c_str());
+      return 2;
     }
   }
   return 0;

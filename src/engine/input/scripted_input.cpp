@@ -1,6 +1,7 @@
 #include "engine/input/scripted_input.h"
 
 #include "engine/core/numbers.h"
+#include "engine/core/one_line.h"
 
 #include <cerrno>
 #include <cmath>
@@ -127,6 +128,7 @@ bool Parse::file(const std::string& text, const std::string& file) {
     if (w[0] == "from") {
       if (w.size() != 2) return bad("usage: from SCENE");
       sections.scenes.push_back(w[1]);
+      sections.places.push_back(file + ":" + std::to_string(lineNo));
       lastTime = 0;
       continue;
     }
@@ -192,7 +194,7 @@ bool parseScript(const std::string& text, const std::string& file, std::vector<S
                  ScriptSections& sectionsOut, std::string& error, const ScriptFileReader& read) {
   Parse p{read, {}, {}, 0, {}, {}};
   if (!p.file(text, file)) {
-    error = p.error;
+    error = oneLine(p.error);  // the words it quotes are the file's: a NUL or escape stays visible
     return false;
   }
   out = std::move(p.events);

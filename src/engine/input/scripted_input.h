@@ -58,6 +58,7 @@ struct ScriptEvent {
 // The scene each "from" line waits for, in order (section k is entry k - 1).
 struct ScriptSections {
   std::vector<std::string> scenes;
+  std::vector<std::string> places;  // "file:line" of each "from" line, for messages
 };
 
 constexpr int kMaxScriptIncludes = 8;
@@ -78,6 +79,7 @@ class ScriptedInput : public InputBackend {
   // A scene has started (its first frame is the next one): the next section
   // waiting for a scene of that name begins with that frame.
   void sceneStarted(const std::string& name);
+  const ScriptSections& sections() const { return sections_; }
   void poll(InputState& state, double time, uint64_t frame) override;
   // Receives the script's "call" lines when they fall due.
   std::function<void(const ScriptCall&)> onCall;

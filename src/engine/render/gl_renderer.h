@@ -81,5 +81,9 @@ class GlRenderer : public System {
 
 // Writes RGBA pixels (top row first) as a PNG file.
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string& error);
+// The same for 8-bit pixels of 3 (RGB) or 4 (RGBA) channels. The picture is
+// encoded in memory and written whole (writeWholeFile): a failed write is
+// reported in `error` and leaves no cut file.
+bool writePng(const std::string& path, int width, int height, int channels, const uint8_t* pixels, std::string& error);
 
 }  // namespace te

@@ -7,6 +7,7 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "engine/core/output_file.h"
 #include "engine/render/gl_renderer.h"
 
 namespace te {
@@ -16,11 +17,23 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     error = path + ": no image to write";
     return false;
   }
-  if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-    error = path + ": cannot write the PNG";
+  return writePng(path, width, height, 4, rgba.data(), error);
+}
+
+bool writePng(const std::string& path, int width, int height, int channels, const uint8_t* pixels, std::string& error) {
+  if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) || !pixels) {
+    error = path + ": no image to write";
     return false;
   }
-  return true;
+  int size = 0;
+  unsigned char* png = stbi_write_png_to_mem(pixels, width * channels, width, height, channels, &size);
+  if (!png) {
+    error = path + ": cannot encode the PNG";
+    return false;
+  }
+  bool ok = writeWholeFile(path, std::string_view(reinterpret_cast<const char*>(png), size_t(size)), error);
+  STBIW_FREE(png);
+  return ok;
 }
 
 }  // namespace te

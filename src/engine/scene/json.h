@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/one_line.h"
 
 namespace te {
 
@@ -75,17 +76,8 @@ bool readVec3(const JsonValue& v, Vec3& out);
 // false (leaving `out` alone) for anything else.
 bool readColor(const JsonValue& v, Vec4& out);
 
-// `s` on one line: line breaks, tabs and other control characters written as
-// escapes (\n, \t, \x01), so that names from a file keep a message one line.
-std::string oneLine(std::string_view s);
-// Makes `error` one line when it goes out of scope: put at the top of a
-// reader whose messages quote names from the file.
-struct OneLineError {
-  std::string& error;
-  ~OneLineError() { error = oneLine(error); }
-};
-
-// Writes a string as a JSON string literal (with quotes).
+// Writes a string as a JSON string literal (with quotes). Bytes that are not
+// UTF-8 become U+FFFD, so that the literal is valid JSON whatever `s` holds.
 std::string jsonQuote(std::string_view s);
 
 }  // namespace te
