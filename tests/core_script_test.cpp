@@ -255,3 +255,41 @@ TEST_F(ScriptIncludes, RefusesIncludesThatLeaveTheFolderLoopOrGoTooDeep) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script is outside data: its events are counted across its includes and
+// refused past the limit at the line of the first one too many, before the
+// memory a huge file would take.
+TEST_F(ScriptIncludes, AScriptHoldsAtMostItsEventLimitWithItsIncludes) {
+  const int limit = te::kMaxScriptEvents;
+  std::string lines;
+  lines.reserve(size_t(limit) * 9);
+  for (int i = 0; i < limit - 1; ++i) lines += "0 hold D\n";
+  put("many.script", lines);
+  put("two.script", "0 hold D\n0 hold A\n");
+  const struct {
+    const char* main;
+    bool ok;
+    const char* where;  // of the refusal
+  } cases[] = {
+      {"include many.script\n0 quit\n", true, ""},
+      {"include many.script\ninclude two.script\n", false, "two.script:2:"},
+  };
+  for (const auto& c : cases) {
+    put("main.script", c.main);
+    std::vector<te::ScriptEvent> ev;
+    te::ScriptSections sections;
+    std::string err;
+    EXPECT_EQ(parse("main.script", ev, sections, err), c.ok) << c.main << ": " << err;
+    if (c.ok) {
+      EXPECT_EQ(ev.size(), size_t(limit)) << c.main;
+    } else {
+      EXPECT_EQ(err, (dir_ / c.where).string() + " a script holds at most " + std::to_string(limit) +
+                         " events, its includes' with it")
+          << c.main;
+    }
+  }
+}
+
+}  // namespace

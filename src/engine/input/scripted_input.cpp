@@ -182,6 +182,8 @@ bool Parse::file(const std::string& text, const std::string& file) {
     } else {
       return bad("unknown verb '" + verb + "'");
     }
+    if (events.size() >= size_t(kMaxScriptEvents))
+      return bad("a script holds at most " + std::to_string(kMaxScriptEvents) + " events, its includes' with it");
     events.push_back(std::move(e));
   }
   chain.pop_back();

@@ -62,6 +62,10 @@ struct ScriptSections {
 };
 
 constexpr int kMaxScriptIncludes = 8;
+// The most events one run's script may hold, included scripts counted in:
+// hours of recorded play, and a bound on the memory a script file can take
+// (each event costs some two hundred bytes, twenty times its line).
+constexpr int kMaxScriptEvents = 1000000;
 
 // Reads the script at `path` into `text`; false with `why` when it cannot.
 using ScriptFileReader = std::function<bool(const std::string& path, std::string& text, std::string& why)>;
