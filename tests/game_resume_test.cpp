@@ -99,7 +99,7 @@ TEST(Resume, TheLastStage3CheckpointResumesOnTheWalkwayAboveTheKennel) {
   std::filesystem::remove_all(dir);
 }
 
-// The canal's, the pump house yard's and the river bank's checkpoints: a
+// The canal's, the pump house yard's, the quay's and the river bank's checkpoints: a
 // launch puts him on each, on his feet, at its own height (the canal floor
 // lies 3 below the bank), and alive after a few seconds left alone.
 TEST(Resume, TheLaterStage3CheckpointsResumeAtTheirMarkers) {
@@ -107,7 +107,7 @@ TEST(Resume, TheLaterStage3CheckpointsResumeAtTheirMarkers) {
     int n;
     float yBelow, yAbove;  // the height he stands at
   };
-  const Case cases[] = {{13, -3.f, -2.5f}, {14, 0.f, 0.5f}, {15, 0.f, 0.5f}};
+  const Case cases[] = {{13, -3.f, -2.5f}, {14, 0.f, 0.5f}, {15, 0.f, 0.5f}, {16, 0.f, 0.5f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
     auto dir = testutil::scratchDir("resume_later_" + std::to_string(c.n));

@@ -1,4 +1,4 @@
-// Stage 3's canal, pump house, jetty and river, each beat played from the
+// Stage 3's canal, pump house, jetty and quay, each beat played from the
 // checkpoint before it as a launch resumes there: what a careless player
 // does fails, what a player who read the screen does passes.
 #include <gtest/gtest.h>
@@ -61,11 +61,11 @@ struct FromCheckpoint {
 };
 
 // Lane positions (docs/levels.md, "Stage 3"): the canal's plates and sluice,
-// the gallery, the elevator, the pump house's ladder and roof, the yard's
-// container, the jetty's door and the wall beyond it.
+// the gallery, the elevator, the pump house's roof, the yard's container,
+// the jetty's door and its sill, the crane's cable, the quay ditch's ladder.
 constexpr float kFloorPlate = 235, kGalleryPlate = 227.5f, kGalleryTop = -0.2f, kSluice = 239;
 constexpr float kCanalFloor = -2.9f, kElevator = 249, kRoofTop = 3.0f;
-constexpr float kYardExit = 296, kExitTop = 1.5f, kDoor = 314.3f, kSillTop = 1.6f;
+constexpr float kYardExit = 296, kDoor = 314.3f, kSillTop = 1.6f, kCrane = 317, kDitchLadder = 344.5f;
 
 // Knowing: the launched box to the pump's intake (it lands on the gallery's
 // plate), the plain box onto the floor plate, a hop over it.
@@ -213,5 +213,60 @@ TEST(Stage3Beats, TheBigBoxIsTheStepUnderTheJettysDoor) {
     ASSERT_TRUE(Jogador::vivo);
     EXPECT_TRUE(doorRose) << "the plate opens the door";
     EXPECT_EQ(underTheDoor, c.passes) << "at (" << s.player().x << ", " << s.player().y << ")";
+  }
+}
+
+// The crane's cable swings its live end down over the jetty's wall every 4 s
+// (down from 2 to 2.8 s of its loop, which runs from the load): who walks on
+// as it comes down is killed, who waits under the door for it to swing up
+// passes.
+TEST(Stage3Beats, TheCranesCableIsPassedWhenItHasSwungUp) {
+  struct Case {
+    const char* name;
+    double go;  // seconds from the load when he walks on along the wall's top
+    bool survives;
+  };
+  const Case cases[] = {{"as_it_swings_down", 9.6, false}, {"once_it_is_up", 11.0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FromCheckpoint s(std::string("crane_") + c.name, 14, std::to_string(c.go) + " hold D\n");
+    ASSERT_TRUE(s.survives(8));
+    s.put("Player", kDoor + 0.9f, kSillTop + 0.1f);
+    const bool alive = s.survives(c.go + 2.5 - 8);
+    EXPECT_EQ(alive, c.survives) << "at x " << s.player().x;
+    if (c.survives) {
+      EXPECT_GT(s.player().x, kCrane + 1.5f) << "past the cable";
+    }
+  }
+}
+
+// The quay's watchman walks the ditch's edge with his lantern and stands over
+// its ladder from 6 to 12 s of his beat (which starts as the player comes
+// down onto the quay): who climbs out on arriving there is caught, who waits
+// in the ditch until he walks back goes on.
+TEST(Stage3Beats, TheQuaysDitchIsLeftWhenTheWatchmanHasWalkedBack) {
+  struct Case {
+    const char* name;
+    double climb;  // seconds from the checkpoint's load
+    bool survives;
+  };
+  const Case cases[] = {{"climbs_at_once", 6.0, false}, {"waits_below", 13.5, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FromCheckpoint s(std::string("ditch_") + c.name, 15,
+                     "0.5 hold D\n" + std::to_string(c.climb) + " hold W\n" + std::to_string(c.climb + 2.5) +
+                         " release W\n");
+    bool inTheDitch = false;
+    bool alive = true;
+    for (int i = 0; i < int((c.climb + 4) * 60) && alive; ++i) {
+      s.run->frame();
+      alive = Jogador::vivo;
+      inTheDitch = inTheDitch || s.player().y < kCanalFloor + 0.2f;
+    }
+    EXPECT_TRUE(inTheDitch) << "he went down into it";
+    EXPECT_EQ(alive, c.survives) << "at (" << s.player().x << ", " << s.player().y << ")";
+    if (c.survives) {
+      EXPECT_GT(s.player().x, kDitchLadder + 1) << "out on the quay";
+    }
   }
 }

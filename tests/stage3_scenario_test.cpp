@@ -42,9 +42,9 @@ struct Stage3 : testutil::ScenarioRun {
 constexpr float kCrawlPoint = 46, kFenceStart = 47.5f, kFenceEnd = 49.5f;
 constexpr float kWayRoundLadder = 40, kPanelTop = 3.05f;
 constexpr float kRopeSpot = 74.5f, kDockTop = 1.0f;
-constexpr float kGlass = 108.5f, kGate = 119, kTallGate = 138, kCable = 336.5f;
+constexpr float kGlass = 108.5f, kGate = 119, kTallGate = 138, kCable = 366.5f;
 constexpr float kWalkwayEnd = 158, kWalkwayTop = 1.5f, kRunGlass = 179, kRefuge = 196;
-constexpr float kJettyFoot = 321, kSwitch = 332, kKneelPoint = 358;
+constexpr float kBank = 352, kSwitch = 362, kKneelPoint = 388;
 
 }  // namespace
 
@@ -253,7 +253,7 @@ TEST(Stage3Play, TheSwitchIsPressedWhileTheWatchmanIsAtTheFarEndOfHisBeat) {
     const std::string press = std::to_string(c.at + 0.6) + " press Return\n";
     Stage3 s(c.name, press);
     s.seconds(0.2);
-    s.place(kJettyFoot, 0.1f);  // down on the bank: his beat starts
+    s.place(kBank, 0.1f);  // onto the bank: his beat starts
     s.seconds(c.at - 0.7);
     s.place(kSwitch, 0.1f);
     const bool died = s.until(4, [] { return !Jogador::vivo; }) >= 0;
@@ -264,14 +264,14 @@ TEST(Stage3Play, TheSwitchIsPressedWhileTheWatchmanIsAtTheFarEndOfHisBeat) {
   }
 }
 
-// Seen by the watchman, the player can lead him back to the foot of the jetty:
+// Seen by the watchman, the player can lead him back to where the bank begins:
 // the marker there stops him, and he goes back to his beat.
-TEST(Stage3Play, AWokenWatchmanLedBackToTheJettyGivesUp) {
-  // Down from the jetty (his beat starts) while he rests at the near end of
-  // it (329, from 0 to 4 s), a step too close, then straight back.
+TEST(Stage3Play, AWokenWatchmanLedBackToTheBanksStartGivesUp) {
+  // Onto the bank (his beat starts) while he rests at the near end of
+  // it (359, from 0 to 4 s), a step too close, then straight back.
   Stage3 s("watch_lure", "3.6 hold A\n5.0 release A\n");
   s.seconds(0.2);
-  s.place(kJettyFoot, 0.1f);
+  s.place(kBank, 0.1f);
   s.seconds(1.8);
   s.place(kSwitch - 4.5f, 0.1f);
   IaHumano* watchman = s.world().find("Rio/Vigia/corpo")->get<IaHumano>();
@@ -284,7 +284,7 @@ TEST(Stage3Play, AWokenWatchmanLedBackToTheJettyGivesUp) {
   };
   ASSERT_TRUE(s.until(1, watch([&] { return !watchman->passivo; })) >= 0) << "he sees him";
   ASSERT_TRUE(s.until(6, watch([&] { return watchman->passivo; })) >= 0) << "and gives up at the marker";
-  EXPECT_LT(s.x(), kJettyFoot + 4) << "back by the jetty";
+  EXPECT_LT(s.x(), kBank + 4) << "back where the bank begins";
   s.until(8, watch([] { return false; }));
   EXPECT_FALSE(died);
   EXPECT_TRUE(watchman->passivo);
@@ -318,15 +318,15 @@ TEST(Stage3Play, TheWholeStageFromTheRoadsideToTheCredits) {
   std::vector<int> taken;
   double t = 0;
   bool died = false;
-  while (t < 220 && s.world().scenes().currentName() == "3") {
+  while (t < 240 && s.world().scenes().currentName() == "3") {
     s.frame();
     t += 1.0 / 60;
     if (!Jogador::vivo) died = true;
     if (taken.empty() ? Salvar::isave >= 10 : Salvar::isave != taken.back()) taken.push_back(Salvar::isave);
   }
   EXPECT_FALSE(died);
-  EXPECT_EQ(taken, (std::vector<int>{10, 11, 12, 13, 14, 15}));
+  EXPECT_EQ(taken, (std::vector<int>{10, 11, 12, 13, 14, 15, 16}));
   EXPECT_EQ(s.world().scenes().currentName(), "Creditos") << "after " << t << " s";
-  EXPECT_EQ(s.session().prefs().getInt("isave"), 15);
+  EXPECT_EQ(s.session().prefs().getInt("isave"), 16);
   EXPECT_EQ(s.session().prefs().getInt("fazeatual1"), 3);
 }

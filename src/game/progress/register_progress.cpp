@@ -23,6 +23,7 @@ void register_progress(te::Registry& r) {
       .field("save13", &Salvar::save13)
       .field("save14", &Salvar::save14)
       .field("save15", &Salvar::save15)
+      .field("save16", &Salvar::save16)
       .field("save20", &Salvar::save20)
       .field("save21", &Salvar::save21)
       .field("save22", &Salvar::save22)

@@ -37,6 +37,7 @@ te::Object* Salvar::marker(int n) const {
     case 13: return save13;
     case 14: return save14;
     case 15: return save15;
+    case 16: return save16;
     case 20: return save20;
     case 21: return save21;
     case 22: return save22;
