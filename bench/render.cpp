@@ -21,10 +21,10 @@
 
 #include "app/session.h"
 #include "bench_support.h"
-#include "engine/core/object.h"
 #include "engine/core/input_state.h"
-#include "engine/render/parts.h"
+#include "engine/core/object.h"
 #include "engine/render/particles.h"
+#include "engine/render/parts.h"
 #include "game/ui/ajustes.h"
 
 namespace {

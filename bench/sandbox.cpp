@@ -8,8 +8,8 @@
 
 #include "app/session.h"
 #include "bench_support.h"
-#include "engine/core/object.h"
 #include "engine/core/input_state.h"
+#include "engine/core/object.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "app/session.h"
 #include "bench_support.h"
-#include "engine/core/object.h"
 #include "engine/core/input_state.h"
+#include "engine/core/object.h"
 #include "game/pursuers/ia_humano.h"
 
 namespace {

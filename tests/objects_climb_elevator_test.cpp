@@ -1,8 +1,8 @@
 // The climb-up support's trigger and two glides; the elevator rider.
 #include <gtest/gtest.h>
 
-#include "engine/core/world.h"
 #include "engine/core/input_state.h"
+#include "engine/core/world.h"
 #include "game/objects/elevador.h"
 #include "game/objects/pega_caixa.h"
 #include "game/objects/suporte_subir.h"

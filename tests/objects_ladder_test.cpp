@@ -2,8 +2,8 @@
 // the top stop; the ladder manager's activation radius.
 #include <gtest/gtest.h>
 
-#include "engine/core/world.h"
 #include "engine/core/input_state.h"
+#include "engine/core/world.h"
 #include "game/objects/escada.h"
 #include "game/player/jogador.h"
 #include "game/player/touch_script.h"

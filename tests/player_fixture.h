@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/animation/animation.h"
-#include "engine/core/world.h"
 #include "engine/core/input_state.h"
+#include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/preferences.h"
 #include "game/player/jogador.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/physics.h"
+#include "engine/scene/registry.h"
 #include "game/player/jogador.h"
 #include "game/scenes/naoapaga.h"
-#include "engine/scene/registry.h"
 #include "ui_fixture.h"
 
 using namespace tressidor;

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/session.h"
-#include "engine/core/object.h"
 #include "engine/core/input_state.h"
+#include "engine/core/object.h"
 #include "engine/platform/preferences.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_window.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/core/application.h"
+#include "engine/core/input_state.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/system.h"
 #include "engine/core/time.h"
-#include "engine/core/input_state.h"
 
 namespace te {
 

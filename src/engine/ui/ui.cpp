@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/input_state.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
-#include "engine/core/input_state.h"
 #include "engine/ui/button_handlers.h"
 
 namespace te {

@@ -2,7 +2,6 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/json.h"
 #include "engine/scene/registry.h"
-#include "game/objects/hit_record.h"
 #include "game/mechanisms/andaime.h"
 #include "game/mechanisms/ativa_algo.h"
 #include "game/mechanisms/ativador.h"
@@ -11,6 +10,7 @@
 #include "game/mechanisms/movers.h"
 #include "game/mechanisms/muralha.h"
 #include "game/mechanisms/obj_morte.h"
+#include "game/objects/hit_record.h"
 
 namespace tressidor {
 

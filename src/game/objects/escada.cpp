@@ -5,9 +5,9 @@
 #include <limits>
 #include <optional>
 
+#include "engine/core/input_state.h"
 #include "engine/core/object.h"
 #include "engine/core/time.h"
-#include "engine/core/input_state.h"
 #include "game/objects/probe.h"
 #include "game/player/jogador.h"
 #include "game/player/touch_script.h"

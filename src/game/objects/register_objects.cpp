@@ -1,12 +1,12 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/json.h"
 #include "engine/scene/registry.h"
-#include "game/objects/hit_record.h"
 #include "game/objects/caixa.h"
 #include "game/objects/caixa_grande.h"
 #include "game/objects/deslize.h"
 #include "game/objects/elevador.h"
 #include "game/objects/escada.h"
+#include "game/objects/hit_record.h"
 #include "game/objects/pega_caixa.h"
 #include "game/objects/suporte_subir.h"
 

@@ -1,8 +1,8 @@
 #include "game/objects/suporte_subir.h"
 
+#include "engine/core/input_state.h"
 #include "engine/core/object.h"
 #include "engine/core/time.h"
-#include "engine/core/input_state.h"
 #include "game/objects/pega_caixa.h"
 #include "game/objects/probe.h"
 #include "game/player/jogador.h"

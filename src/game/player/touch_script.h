@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "engine/core/component.h"
-#include "engine/core/math.h"
 #include "engine/core/input_state.h"
+#include "engine/core/math.h"
 
 namespace te {
 class Image;

@@ -1,7 +1,7 @@
 #include "game/scenes/creditos.h"
 
-#include "engine/core/world.h"
 #include "engine/core/input_state.h"
+#include "engine/core/world.h"
 
 namespace tressidor {
 
