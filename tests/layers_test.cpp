@@ -116,6 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
                "#pragma once\n  #  include \"engine/render/mesh.h\"\n",
                "src/engine/scene/loader.h:2: includes \"engine/render/mesh.h\" of te_render, which te_scene does not "
                "stand on"},
+        Breach{"up_by_a_relative_path", "src/engine/core/world.cpp",
+               "#include \"world.h\"\n#include \"../scene/loader.h\"\n",
+               "src/engine/core/world.cpp:2: includes \"../scene/loader.h\" of te_scene, which te_core does not "
+               "stand on"},
         Breach{"sideways_to_a_module_beside", "src/engine/physics/body.cpp",
                "#include \"engine/scene/loader.h\"\n#include \"engine/render/mesh.h\"\n",
                "src/engine/physics/body.cpp:2: includes \"engine/render/mesh.h\" of te_render, which te_physics does "
