@@ -9,6 +9,7 @@
 #include "game/player/jogador.h"
 #include "game/player/touch_script.h"
 #include "player_fixture.h"
+#include "scenario.h"
 
 using namespace tressidor;
 
@@ -210,4 +211,43 @@ TEST(PlayerTouch, EmptyButtonReferencesDoNothing) {
   b.frame();
   EXPECT_FALSE(TouchScript::esquerda || TouchScript::direita || TouchScript::bpulo || TouchScript::bsobe ||
                TouchScript::bdesce || PegaCaixa::pega);
+}
+
+// The stage screen's touch controls are drawn for a touch player only: none
+// while keys alone are used, shown from a touch (the mouse held on the screen
+// counts) until a key is pressed again, and none while he lies dead. The
+// pause button is always drawn.
+TEST(TouchControlsShown, OnlyToATouchPlayerWhileHePlays) {
+  testutil::ScenarioRun run("touch_shown",
+                            "0.3 hold D\n0.5 release D\n"
+                            "1.0 touch 1 down 640 500\n1.2 touch 1 up\n"
+                            "2.0 press Space\n"
+                            "2.5 click 640 500\n");
+  ASSERT_TRUE(run.started());
+  run.dismissTitleMenu();
+  auto drawn = [&](const char* path) { return run.obj(path).get<te::Image>()->enabled(); };
+  struct Moment {
+    double at;
+    bool shown;
+    const char* when;
+  } moments[] = {
+      {0.8, false, "keys only"},
+      {1.1, true, "a finger on the screen"},
+      {1.8, true, "the finger lifted"},
+      {2.3, false, "a key pressed"},
+      {2.8, true, "the mouse pressed on the screen"},
+  };
+  double t = 0;
+  for (const Moment& m : moments) {
+    run.seconds(m.at - t);
+    t = m.at;
+    for (const char* b : {"StageUi/objetos/BotaoEsquerda", "StageUi/objetos/BotaoDireita", "StageUi/objetos/BotaoPulo",
+                          "StageUi/objetos/ControlesEscada/BotaoSobe"})
+      EXPECT_EQ(drawn(b), m.shown) << m.when << ": " << b;
+    EXPECT_TRUE(drawn("StageUi/objetos/BotaoPausa")) << m.when;
+  }
+  Jogador::vivo = false;
+  run.seconds(0.2);
+  EXPECT_FALSE(drawn("StageUi/objetos/BotaoPulo")) << "dead";
+  EXPECT_TRUE(drawn("StageUi/objetos/BotaoPausa")) << "dead";
 }

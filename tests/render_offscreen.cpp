@@ -121,6 +121,7 @@ TEST_F(SandboxRender, ButtonsLandOnTheirImages) {
   // The controls are switched by hand here, not by the pause menu; the title
   // menu slides away in its first 0.2 s.
   world().find("StageUi/PauseMenu")->getByTypeName("Pausa")->setEnabled(false);
+  world().input().touchSeen = true;  // as a player who plays by touch sees them
   Image with = frame(20);
   world().find("StageUi/objetos")->setActive(false);
   Image without = frame();

@@ -24,7 +24,8 @@ std::string usageText() {
   --watch NAME[,NAME...] add these objects' positions and active flags to the trace
   --data-dir DIR         where the preferences file lives
   --lang en|pt|other     text language instead of the system language
-  --quality low|beautiful  start at the settings menu's graphics quality (the menu, if any, takes over)
+  --quality low|beautiful  play this run at this graphics quality, whatever is stored (the settings
+                         menu takes over when its quality is changed); nothing is stored
   --screenshot FILE      write a PNG of the last frame
   --ads finished|skipped|failed
                          every advertisement ends so at once (default: the
@@ -153,8 +154,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (a == "--quality") {
       if (!next(v)) return false;
       // The settings menu's two rows: pixel lights, anisotropic filtering, antialiasing, blend weights.
-      if (v == "low") o.quality = te::QualitySettings{0, 0, 0, 1};
-      else if (v == "beautiful") o.quality = te::QualitySettings{1, 1, 1, 2};
+      if (v == "low") o.quality = te::QualitySettings{0, 0, 0, 1, 0};
+      else if (v == "beautiful") o.quality = te::QualitySettings{1, 1, 1, 2, 1};
       else return error = "--quality is low or beautiful", false;
     } else if (a == "--screenshot") {
       if (!next(v)) return false;

@@ -62,7 +62,10 @@ bool Session::start(std::string& error, int& exitStatus) {
   w.setPreferences(prefs_.get());
 
   platform_.language = options_.lang ? *options_.lang : te::systemLanguage();
-  if (options_.quality) w.app().quality = *options_.quality;
+  if (options_.quality) {
+    w.app().quality = *options_.quality;
+    w.app().qualityOption = options_.quality->level;
+  }
   platform_.recordUrlsOnly = options_.headless;
   if (options_.ads) ads_ = std::make_unique<te::FixedOutcomeAds>(*options_.ads);
   else ads_ = std::make_unique<te::LocalCardAds>(w, platform_.language);

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/first_quality.h"
 #include "app/session.h"
 #include "engine/input/sdl_input.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_window.h"
 #include "engine/scene/json.h"
+#include "game/progress/keys.h"
 
 namespace tressidor {
 
@@ -83,6 +85,10 @@ int runWindowed(const Options& options, WindowOverlay* overlay) {
   Clock::time_point last = Clock::now();
   Clock::time_point nextFrame = last;
   bool firstFrame = true;
+  // A first launch (nothing stored) played by a person picks its graphics quality.
+  FirstLaunchQuality firstQuality(!options.quality && !script && !options.dtGiven && options.frames < 0 && options.seconds < 0 &&
+                                  options.screenshot.empty() &&
+                                  !session.prefs().has(keys::kHighGraphics));
 
   while (!session.shouldStop()) {
     SDL_Event e;
@@ -128,6 +134,7 @@ int runWindowed(const Options& options, WindowOverlay* overlay) {
     renderer.present();
     if (overlay) overlay->draw(world, renderer, std::chrono::duration<float, std::milli>(Clock::now() - stepStart).count());
     window.swap();
+    firstQuality.frame(world, std::chrono::duration<float>(Clock::now() - now).count());
 
     // Frame limiter: vertical sync alone cannot be trusted (offscreen, Xvfb).
     int rate = target > 0 ? target : displayRate(window.window());

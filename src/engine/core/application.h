@@ -22,6 +22,10 @@ struct Application {
   // time passes and nothing is heard; frame updates and the UI go on.
   bool suspended = false;
   QualitySettings quality;
+  // A graphics level chosen for this run alone (--quality, or the first
+  // launch's measurement), 0 or 1: it wins over the stored choice until the
+  // settings menu changes it. -1: none.
+  int qualityOption = -1;
 
   void quit() { quitRequested = true; }
 };

@@ -30,4 +30,16 @@ void InputState::beginFrame() {
   taps.clear();
 }
 
+void InputState::noteTouchOrKeys() {
+  if (!touches.empty()) {
+    touchSeen = true;
+    return;
+  }
+  for (bool p : pressed)
+    if (p) {
+      touchSeen = false;
+      return;
+    }
+}
+
 }  // namespace te

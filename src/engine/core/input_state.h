@@ -36,6 +36,10 @@ struct InputState {
   float screenHeight = 720;
   bool quitRequested = false;
   bool focusLost = false;               // the window lost the focus or was minimised this frame
+  // The player plays by touch: a finger (or the mouse held on the screen),
+  // or a touch screen found at start, until a key or a controller button is
+  // pressed. Kept from frame to frame; the world updates it after each poll.
+  bool touchSeen = false;
 
   bool keyHeld(Key k) const { return held[int(k)]; }
   bool keyPressed(Key k) const { return pressed[int(k)]; }
@@ -43,6 +47,8 @@ struct InputState {
 
   // Clears the per-frame edges (pressed, released) before a new frame is sampled.
   void beginFrame();
+  // After a frame is sampled: a touch sets `touchSeen`, a key pressed clears it.
+  void noteTouchOrKeys();
 };
 
 // A source of input: the SDL devices or a script.

@@ -13,6 +13,8 @@ class Preferences {
   virtual ~Preferences() = default;
   virtual int32_t getInt(const std::string& key) const = 0;
   virtual void setInt(const std::string& key, int32_t value) = 0;
+  // Whether the key was ever stored (a stored 0 included).
+  virtual bool has(const std::string& key) const = 0;
 };
 
 // Kept in memory only (tests, and the fallback when no file can be written).
@@ -20,6 +22,7 @@ class MemoryPreferences : public Preferences {
  public:
   int32_t getInt(const std::string& key) const override;
   void setInt(const std::string& key, int32_t value) override { values_[key] = value; }
+  bool has(const std::string& key) const override { return values_.count(key) > 0; }
   const std::map<std::string, int32_t>& values() const { return values_; }
 
  protected:

@@ -147,6 +147,7 @@ void World::refreshHeldInput() {
   heldInput_.screenHeight = input_.screenHeight;
   heldInput_.quitRequested = input_.quitRequested;
   heldInput_.focusLost = input_.focusLost;
+  heldInput_.touchSeen = input_.touchSeen;
 }
 
 void World::frame(float realDt) {
@@ -159,6 +160,7 @@ void World::frame(float realDt) {
   // 1. Input.
   input_.beginFrame();
   if (inputBackend_) inputBackend_->poll(input_, time_.unscaledSinceStart, time_.frame);
+  input_.noteTouchOrKeys();
   if (playHeld_) refreshHeldInput();
 
   // 2. Start-ups.

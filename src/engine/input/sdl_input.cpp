@@ -190,6 +190,12 @@ bool SdlInput::handle(const SDL_Event& e) {
 }
 
 void SdlInput::poll(InputState& st, double, uint64_t) {
+  // A touch screen (not a touchpad) at start: the player plays by touch.
+  if (!touchScreenChecked_) {
+    touchScreenChecked_ = true;
+    for (int i = 0; i < SDL_GetNumTouchDevices(); ++i)
+      if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) st.touchSeen = true;
+  }
   for (int i = 0; i < int(Key::Count); ++i) {
     st.pressed[i] = pressed_[i];
     st.released[i] = released_[i];

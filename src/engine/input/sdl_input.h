@@ -75,6 +75,7 @@ class SdlInput : public InputBackend {
   bool pointerDown_ = false;
   bool pointerReleased_ = false;
   bool quit_ = false;
+  bool touchScreenChecked_ = false;
   bool focusLost_ = false;
   uint32_t pad_[int(Key::Count)] = {};  // controller sources holding each key
   int stickX_ = 0, stickY_ = 0;         // left stick: -1, 0 or 1 on each axis

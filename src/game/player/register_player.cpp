@@ -4,6 +4,7 @@
 #include "engine/ui/ui.h"
 #include "game/objects/cond_move.h"
 #include "game/player/jogador.h"
+#include "game/player/mostra_controles.h"
 #include "game/player/touch_script.h"
 
 namespace tressidor {
@@ -83,6 +84,7 @@ void register_player(te::Registry& r) {
       .handler("Apertabotao", &Jogador::Apertabotao)
       .handler("ApertabotaCorda", &Jogador::ApertabotaCorda);
 
+  r.add<MostraControles>("MostraControles").field("objetos", &MostraControles::objetos);
   r.add<TouchScript>("TouchScript")
       .custom("toque", runTimeOnly<TouchScript>())
       .field("posclique", &TouchScript::posclique)

@@ -66,11 +66,14 @@ void Ajustes::applyShadows() {
 }
 
 void Ajustes::applyGraphics() {
-  if (igraficos != 0 && igraficos != 1) return;
-  writeWord(txtgraficos, kGraphics[igraficos]);
-  te::setActive(objgrafico1, igraficos == 0);
-  te::setActive(objgrafico2, igraficos == 1);
-  applyQualityLevel(world().app(), igraficos);
+  // A level chosen for this run alone wins over the stored one.
+  const int option = world().app().qualityOption;
+  const int32_t level = option == 0 || option == 1 ? option : igraficos;
+  if (level != 0 && level != 1) return;
+  writeWord(txtgraficos, kGraphics[level]);
+  te::setActive(objgrafico1, level == 0);
+  te::setActive(objgrafico2, level == 1);
+  applyQualityLevel(world().app(), level);
 }
 
 void Ajustes::applySound() {
@@ -89,10 +92,12 @@ void Ajustes::SomDesliga() {
 }
 
 void Ajustes::Graficoleve() {
+  world().app().qualityOption = -1;  // the menu takes over from the run's own level
   keys::store(world().prefs(), keys::kHighGraphics, igraficos, 0);
 }
 
 void Ajustes::GraficoBom() {
+  world().app().qualityOption = -1;
   keys::store(world().prefs(), keys::kHighGraphics, igraficos, 1);
 }
 
