@@ -288,3 +288,31 @@ TEST(RenderBinary, ScreenshotAndNoDisplay) {
 }
 
 }  // namespace
+
+// The player stays seen behind what stands between him and the camera: a
+// wall set in front of him shows his shape over it, where it hides him.
+TEST_F(SandboxRender, ThePlayerIsSeenThroughWhatHidesHim) {
+  te::Object* player = world().findWithTag("jogador");
+  ASSERT_NE(player, nullptr);
+  frame(30);  // settled on the ground
+  const te::Vec3 at = player->position();
+  // A tall plain wall 1.5 in front of him (toward the camera), wide enough to hide him.
+  te::Object& wall = world().create("parede_de_teste");
+  wall.setPosition(at + te::Vec3(0, 1.0f, -1.5f));
+  auto& mesh = wall.add<te::Mesh>();
+  mesh.size = te::Vec3(4, 4, 0.2f);
+  mesh.color = te::Vec4(0.3f, 0.3f, 0.32f, 1);
+  Image hidden = frame();
+  // The same view without his figure: what the wall alone looks like.
+  te::Object* figure = player->child("boneco");
+  ASSERT_NE(figure, nullptr);
+  figure->setActive(false);
+  Image alone = frame();
+  figure->setActive(true);
+  int shown = 0;
+  for (int y = 0; y < kH; y += 2)
+    for (int x = 0; x < kW; x += 2)
+      if (luma(hidden.at(x, y)) > luma(alone.at(x, y)) + 12.f) ++shown;
+  // His shape at this size covers some hundreds of sampled pixels.
+  EXPECT_GT(shown, 60) << "the player is lost behind the wall";
+}

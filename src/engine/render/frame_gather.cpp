@@ -22,6 +22,7 @@ void gatherObjects(World& w, FrameView& f) {
         RigPose pose;
         if (rig->currentPose(pose) && !pose.bones.empty()) {
           f.rigs.push_back(std::move(pose));
+          f.rigSilhouettes.push_back(o->getInParents<Silhouette>());
           posed = true;
         }
       }
@@ -61,13 +62,15 @@ void skinRigs(GlRenderer::Impl& m, FrameView& f) {
   m.rigIdx.clear();
   std::vector<SkinnedVertex> verts;
   std::vector<uint32_t> idx;
-  for (const RigPose& pose : f.rigs) {
+  for (size_t r = 0; r < f.rigs.size(); ++r) {
+    const RigPose& pose = f.rigs[r];
     skinRig(pose, f.blendWeights, verts, idx);
     if (verts.empty()) continue;
     RigDraw d;
     d.first = m.rigIdx.size();
     d.count = idx.size();
     d.centre = pose.joints.empty() ? Vec3(0.f) : Vec3(pose.joints[0][3]);
+    d.silhouette = r < f.rigSilhouettes.size() ? f.rigSilhouettes[r] : nullptr;
     uint32_t base = uint32_t(m.rigVerts.size());
     for (auto& v : verts) v.color = Vec4(linear(v.color), v.color.a);
     m.rigVerts.insert(m.rigVerts.end(), verts.begin(), verts.end());

@@ -32,6 +32,7 @@ struct PointLightInfo {
 struct RigDraw {
   size_t first = 0, count = 0;
   Vec3 centre{0.f};
+  const Silhouette* silhouette = nullptr;  // drawn again where scenery hides it
 };
 
 struct ShadowInfo {
@@ -61,6 +62,7 @@ struct FrameView {
   std::vector<PointLightInfo> points;   // in view
   std::vector<PointLightInfo> glows;    // lights with a halo or a cone, in view
   std::vector<RigPose> rigs;
+  std::vector<const Silhouette*> rigSilhouettes;  // one per rig pose, or null
   std::vector<RigDraw> rigDraws;
   std::vector<const Particles*> emitters;
   std::vector<ShadowInfo> shadows;

@@ -56,6 +56,15 @@ class Light : public Component {
   bool isPoint() const { return type == "point"; }
 };
 
+// On a character: wherever scenery stands more than `depth` in front of his
+// rig (between him and the camera), he is drawn over it as a pale, edge-lit
+// shape of `color` (alpha its strength), so he is never lost behind a box.
+class Silhouette : public Component {
+ public:
+  Vec4 color{0.55f, 0.7f, 0.95f, 0.55f};
+  float depth = 0.6f;
+};
+
 class Camera : public Component {
  public:
   Vec4 background{0.02f, 0.02f, 0.04f, 1.f};

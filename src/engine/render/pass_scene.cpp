@@ -98,6 +98,48 @@ class SceneDrawer {
     }
   }
 
+  // The rigs that keep a silhouette, again, pulled `depth` toward the eye and
+  // drawn only where the scene is nearer still: a pale edge-lit shape over
+  // what hides them.
+  void drawSilhouettes() {
+    glm::mat3 nid(1.f);
+    Vec3 zero(0.f);
+    bool any = false;
+    for (const RigDraw& d : f_.rigDraws) {
+      if (!d.silhouette) continue;
+      if (!any) {
+        any = true;
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glDepthFunc(GL_GREATER);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+      }
+      SceneProgram* sp = prepare(d.centre, 1.f, 0, 0);
+      if (!sp) continue;
+      const DrawUniforms& u = sp->d;
+      const Silhouette& s = *d.silhouette;
+      Vec3 toEye = f_.camPos - d.centre;
+      float len = glm::length(toEye);
+      Mat4 model = glm::translate(Mat4(1.f), len > 1e-4f ? toEye * (s.depth / len) : Vec3(0.f));
+      Vec3 hl = Vec3(linear(s.color));
+      glUniformMatrix4fv(u.model, 1, GL_FALSE, &model[0][0]);
+      glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, &nid[0][0]);
+      glUniform4f(u.color, 0, 0, 0, s.color.a);
+      glUniform3fv(u.emissive, 1, &zero[0]);
+      glUniform3fv(u.highlight, 1, &hl[0]);
+      glUniform3fv(u.fill, 1, &zero[0]);
+      glUniform1f(u.rimScale, f_.look.characterRim);
+      glBindVertexArray(m_.rigVao);
+      glDrawElements(GL_TRIANGLES, GLsizei(d.count), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(d.first * sizeof(uint32_t)));
+      ++m_.stats.rigs;
+    }
+    if (!any) return;
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+
  private:
   // Chooses the program for a draw (its light counts, pattern and windows) and sets its lights.
   SceneProgram* prepare(Vec3 centre, float radius, int taps, int windows) {
@@ -229,15 +271,18 @@ void opaquePass(GlRenderer::Impl& m, FrameView& f) {
 
 void transparentPass(GlRenderer::Impl& m, FrameView& f) {
   std::vector<const DrawItem*> order = ordered(f, false);
-  if (order.empty()) return;
   SceneDrawer d(m, f);
-  glEnable(GL_BLEND);
-  glDepthMask(GL_FALSE);
-  // Colour blends; the image stays opaque.
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-  for (const DrawItem* it : order) d.drawItem(*it);
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
+  if (!order.empty()) {
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    // Colour blends; the image stays opaque.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    for (const DrawItem* it : order) d.drawItem(*it);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  // Over the see-through scenery too: a character behind glass or a fence shows.
+  d.drawSilhouettes();
 }
 
 }  // namespace te
