@@ -317,6 +317,24 @@ TEST_F(Scaffold, TheRestLimitsStopTheWayBack) {
   EXPECT_NEAR(glm::length(scaffold.localPosition() - te::Vec3(-0.1f, -4.1f, 17.1f)), 0.f, 1e-5f);
 }
 
+// Each axis idle just short of its rest limit (x 0, y -4, z 17) still drives
+// back toward it for one more frame.
+TEST_F(Scaffold, AnIdleAxisJustShortOfItsRestLimitDrivesBackToIt) {
+  const te::Vec3 rest(0, -4, 17);
+  const struct {
+    const char* name;
+    te::Vec3 towardRest;  // the way back, of unit length
+  } axes[] = {{"x", te::Vec3(-1, 0, 0)}, {"up", te::Vec3(0, -1, 0)}, {"z", te::Vec3(0, 0, 1)}};
+  for (const auto& x : axes) {
+    Andaime::posx = Andaime::cima = Andaime::posz = false;
+    const te::Vec3 at = rest - x.towardRest * 0.05f;
+    scaffold.setLocalPosition(at);
+    tick(a, 0.01f);
+    EXPECT_NEAR(glm::dot(scaffold.localPosition() - at, x.towardRest), 0.05f, 1e-4f) << x.name;
+    EXPECT_NEAR(glm::length(scaffold.localPosition() - at), 0.05f, 1e-4f) << x.name << ": the other axes stay at rest";
+  }
+}
+
 TEST_F(Scaffold, APlatesTimerIsNotItsOwnAxisTimer) {
   // The player's probe on "Placa1" zeroes t1 each frame: a running z axis
   // never ends, while the x axis that plate starts still ends on t2.

@@ -258,6 +258,8 @@ TEST(MechanismsPlay, TheBrokenGlassKillsByTouchAndTheBodyFallsDown) {
   te::Object& spine = p.obj("PlayerArea/Player/coluna");
   p.place(kArea + 42.2f, 0.3f);
   ASSERT_TRUE(p.walk(te::Key::D, 2, [] { return !Jogador::vivo; }));
+  // At the glass (44), not at the live cable further on (50.5, reach 2).
+  EXPECT_NEAR(p.x(), kArea + 44, 1.0f) << "he died where the glass lies";
   const float standing = spine.position().y;
   p.seconds(2);
   EXPECT_LT(spine.position().y, standing - 0.5f) << "the body lies down";

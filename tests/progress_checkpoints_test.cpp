@@ -70,6 +70,8 @@ TEST(Checkpoints, StartUpPutsThePlayerOnTheStoredMarkerOfHisStage) {
       {"stage-1 marker in stage 1", 5, false, 50, 5},
       {"stage-1 marker in stage 3", 9, true, 90, 9},
       {"stage-3 marker in stage 3", 11, true, 110, 11},
+      {"marker 3 in stage 1", 3, false, 30, 3},
+      {"checkpoint 12 in stage 3", 12, true, 120, 12},
       {"stage-3 marker in stage 1: nobody moves", 11, false, -50, 11},
       {"the last marker", Salvar::kMarkers, true, 10.f * Salvar::kMarkers, Salvar::kMarkers},
       {"past the last marker", Salvar::kMarkers + 1, true, -50, 0},
@@ -130,6 +132,8 @@ TEST(Checkpoints, MarkersAreTakenUpwardInOrderByTheLivingPlayer) {
       {"after 7, a later-numbered marker", false, allMarkers(), 7, true, 200, {{"isave", 20}}, 20},
       {"after it, 8", false, allMarkers(), 20, true, 80, {{"isave", 8}}, 8},
       {"after 8, the later-numbered one is passed by", false, allMarkers(), 8, true, 200, {}, 8},
+      // Stage 1's last marker stores no stage: the next launch starts in stage 1 at it.
+      {"the last stage-1 marker stores no stage", false, allMarkers(), 8, true, 90, {{"isave", 9}}, 9},
       {"two in reach: in play order, not number", false, {{8, 12}, {21, 10}}, 7, true, 11,
        {{"isave", 21}, {"isave", 8}}, 8},
       {"stage 3 after a later stage-1 marker", true, allMarkers(), 25, true, 100, {{"isave", 10}, {"fazeatual1", 3}},

@@ -13,7 +13,11 @@ class Contador : public te::Component {
   std::string last;
   void Um() { last = "um"; }
   void Dois() { last = "dois"; }
-  void Tres() { last = "tres"; }
+  void Tres() {
+    last = "tres";
+    ++tresPressed;
+  }
+  int tresPressed = 0;
   void Baixo() { last = "baixo"; }
 };
 
@@ -107,4 +111,21 @@ TEST(MenuNavigation, AKeyReachesNoButtonBeneathABackdrop) {
     m.press(te::Key::Escape);
     EXPECT_EQ(m.last(), backdrop ? "" : "baixo") << "backdrop " << backdrop;
   }
+}
+
+TEST(MenuNavigation, AButtonsKeysPressItUnlessAnotherHasTheFocus) {
+  Menu m(true);
+  m.world->find("Tres")->get<te::Button>()->key = "Space Return";
+  for (te::Key k : {te::Key::Return, te::Key::Space}) {
+    m.world->find("Alvo")->get<Contador>()->last = "";
+    m.press(k);
+    EXPECT_EQ(m.last(), "tres") << te::keyName(k) << ": nothing in focus, so its button";
+  }
+  m.press(te::Key::Down);
+  ASSERT_EQ(m.focus(), "Um");
+  Contador& c = *m.world->find("Alvo")->get<Contador>();
+  c.tresPressed = 0;
+  m.press(te::Key::Return);
+  EXPECT_EQ(m.last(), "um") << "the focused button";
+  EXPECT_EQ(c.tresPressed, 0) << "and only it";
 }

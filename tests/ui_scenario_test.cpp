@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "game/player/jogador.h"
 #include "game/scenes/naoapaga.h"
@@ -169,4 +170,87 @@ TEST(MenusScenario, DeleteDataAsksFirstThenClosesThePauseAndRestarts) {
   EXPECT_FALSE(Pausa::pausado);
   EXPECT_FALSE(Jogador::vivo);
   EXPECT_EQ(s.session().prefs().getInt("isave"), 0);
+}
+
+// The stage screen's bindings, in both languages: each settings toggle tapped
+// twice comes back where it started (and so does what it stored), exit
+// quits, and each of the seventeen texts shows in the game's language.
+TEST(MenusScenario, EveryToggleComesBackExitQuitsAndEveryLabelSpeaksTheLanguage) {
+  struct Label {
+    const char* path;
+    const char* english;
+    const char* portuguese;
+  };
+  const Label labels[] = {
+      {"StageUi/PauseMenu/menu/pausado", "Game Paused", "Jogo Pausado"},
+      {"StageUi/PauseMenu/menu/continuar", "Continue", "Continuar"},
+      {"StageUi/PauseMenu/menu/reiniciar", "Restart current level", "Reiniciar nível atual"},
+      {"StageUi/PauseMenu/menu/configuracoes", "Settings", "Configurações"},
+      {"StageUi/PauseMenu/menu/sair", "exit", "Sair"},
+      {"StageUi/PauseMenu/menu/nota", "Rate this game!", "De uma nota para este jogo !"},
+      {"StageUi/PauseMenu/menu/config/opcoes", "Settings", "Configurações"},
+      {"StageUi/PauseMenu/menu/config/sombras", "Shadows", "Sombras"},
+      {"StageUi/PauseMenu/menu/config/qualidade", "Quality", "Qualidade"},
+      {"StageUi/PauseMenu/menu/config/graficos", "Graphics", "Gráficos"},
+      {"StageUi/PauseMenu/menu/config/som", "Sound", "Som"},
+      {"StageUi/PauseMenu/menu/config/apaga", "Delete data", "Apagar dados"},
+      {"StageUi/PauseMenu/menu/config/aviso/certeza", "Are you sure you want to delete all saved data?",
+       "Tem certeza que deseja apagar todos os dados salvos ?"},
+      {"StageUi/PauseMenu/menu/config/aviso/apaga2", "Delete data", "Apagar dados"},
+      {"StageUi/menuobj/indie", "An indie game", "Um jogo indie"},
+      {"StageUi/menuobj/precione", "Press to start", "Precione para iniciar"},
+      {"StageUi/menuobj/nota2", "Rate this game!", "De uma nota para este jogo !"},
+  };
+  for (te::Language lang : {te::Language::English, te::Language::Portuguese}) {
+    const bool pt = lang == te::Language::Portuguese;
+    tressidor::Options o;
+    o.scene = "Sandbox";
+    o.lang = lang;
+    // Each toggle tapped twice, 0.3 s apart, then exit.
+    struct Toggle {
+      const char* name;
+      const char* at;
+      std::function<int(ScenarioRun&)> state;  // what the toggle changes
+      const char* stored;                     // its preferences key, or none
+    };
+    const Toggle toggles[] = {
+        {"shadows", "850 390",
+         [](ScenarioRun& r) { return int(r.world().find("StageUi/PauseMenu")->get<Ajustes>()->ligado); }, nullptr},
+        {"quality", kQualityToggle, [](ScenarioRun& r) { return r.world().app().quality.level; }, "igraficos"},
+        {"sound", kSoundToggle, [](ScenarioRun&) { return int(Ajustes::isom); }, "isom"},
+    };
+    std::string script = at(0.5, "click", kPauseButton) + at(0.8, "click", kSettings);
+    double t = 1.1;
+    for (const Toggle& tg : toggles) {
+      script += at(t, "click", tg.at) + at(t + 0.3, "click", tg.at);
+      t += 0.6;
+    }
+    script += at(t, "click", kCloseSettings) + at(t + 0.3, "click", "640 190");  // exit
+    ScenarioRun run(std::string("menus_bindings_") + te::languageCode(lang), o, script);
+    ASSERT_TRUE(run.started());
+    run.dismissTitleMenu();
+    run.seconds(1.0);
+    ASSERT_TRUE(te::isActive(run.world().find("StageUi/PauseMenu/menu/config"))) << "the settings are open";
+    for (const Label& l : labels)
+      EXPECT_EQ(run.world().find(l.path)->get<te::TextLabel>()->text, pt ? l.portuguese : l.english) << l.path;
+    for (const Toggle& tg : toggles) {
+      const int before = tg.state(run);
+      const int storedBefore = tg.stored ? run.session().prefs().getInt(tg.stored) : 0;
+      run.seconds(0.25);  // the first tap
+      EXPECT_NE(tg.state(run), before) << tg.name << ": the first tap switches it";
+      if (tg.stored) {
+        EXPECT_NE(run.session().prefs().getInt(tg.stored), storedBefore) << tg.name << " stored";
+      }
+      run.seconds(0.3);  // the second tap
+      EXPECT_EQ(tg.state(run), before) << tg.name << ": the second tap brings it back";
+      if (tg.stored) {
+        EXPECT_EQ(run.session().prefs().getInt(tg.stored), storedBefore) << tg.name << " stored back";
+      }
+      run.seconds(0.05);
+    }
+    EXPECT_FALSE(run.world().app().quitRequested);
+    run.seconds(0.7);
+    EXPECT_TRUE(run.world().app().quitRequested) << "exit quits";
+    EXPECT_TRUE(Pausa::pausado) << "exit is not Continue";
+  }
 }

@@ -338,7 +338,8 @@ void UiSystem::afterLateUpdate(World& w) {
   std::vector<Vec2> taps = w.input().taps;
   std::vector<Button*> byKey;
   for (int k = 0; k < int(Key::Count); ++k)
-    if (w.input().pressed[k])
+    // With a button in focus, Return and Space are its own.
+    if (w.input().pressed[k] && !(enter && (Key(k) == Key::Return || Key(k) == Key::Space)))
       if (Button* b = buttonForKey(w, keyName(Key(k))))
         if (std::find(byKey.begin(), byKey.end(), b) == byKey.end()) byKey.push_back(b);
   for (Vec2 p : taps)

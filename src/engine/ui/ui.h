@@ -90,7 +90,8 @@ class Button : public Component {
   bool interactable = true;
   // Keys that press it too ("Escape", or several: "Space Return"); among
   // live buttons a key presses only the topmost, and none beneath a
-  // full-screen image that takes taps. Empty: none.
+  // full-screen image that takes taps; while a button has the focus, Return
+  // and Space press that one instead. Empty: none.
   std::string key;
   // Takes the controller's focus as it comes up (the first choice of a
   // menu), so a menu opens with a button in focus.
