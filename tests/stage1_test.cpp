@@ -114,7 +114,7 @@ TEST(Stage1Playthrough, FromAFreshLaunchThroughEveryCheckpointToTheTruckScene) {
   }
   EXPECT_EQ(scenes, (std::vector<std::string>{"Intro", "1", "2"}));
   EXPECT_TRUE(menuShown) << "the title menu covers the stage until its start button";
-  EXPECT_EQ(checkpoints, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9})) << "every checkpoint, in order";
+  EXPECT_EQ(checkpoints, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 20, 21, 8, 9})) << "every checkpoint, in play order";
   ASSERT_GT(endMarked, 0) << "the last garage button marks the end";
   ASSERT_GT(deathInStage, endMarked) << "no death before the van: the only one is the van's end of the stage, at x "
                                      << deathX;
@@ -127,7 +127,9 @@ TEST(Stage1Playthrough, FromAFreshLaunchThroughEveryCheckpointToTheTruckScene) {
 class Stage1Scene : public ::testing::Test {
  protected:
   void SetUp() override {
-    run_ = std::make_unique<Launch>("stage1_scene", "", "1", std::map<std::string, int32_t>{{"i", 1}});
+    // Started in the culvert, which block 3 holds: the lot manager builds it there, with the
+    // lane from the warehouse on (the street's blocks hold scenery only).
+    run_ = std::make_unique<Launch>("stage1_scene", "", "1", std::map<std::string, int32_t>{{"i", 1}, {"isave", 21}});
     ASSERT_TRUE(run_->started());
     run_->frame();
   }
@@ -139,11 +141,13 @@ class Stage1Scene : public ::testing::Test {
 
 TEST_F(Stage1Scene, CheckpointsStandOnGroundInOrderAlongTheLane) {
   float lastX = -1e9f;
-  for (int n = 1; n <= 9; ++n) {
+  for (int n : Salvar::kPlayOrder) {
+    if (!Salvar::stage1Marker(n)) continue;
     te::Object* m = run_->find("Checkpoints/save" + std::to_string(n));
+    if (!m && n > 9) continue;  // a number kept for later
     ASSERT_NE(m, nullptr) << n;
     te::Vec3 p = m->position();
-    EXPECT_GT(p.x, lastX) << "marker " << n << " comes after marker " << n - 1;
+    EXPECT_GT(p.x, lastX) << "marker " << n << " comes after the one before it in play";
     lastX = p.x;
     // Where the player's root stands: the ground probe's 0.26 finds ground.
     EXPECT_TRUE(groundUnder(p, 0.26f)) << "marker " << n << " at x " << p.x << " stands over ground";
@@ -154,8 +158,10 @@ TEST_F(Stage1Scene, EveryCheckpointLiesWithinTheReachOfALotMarker) {
   // Restarted at a checkpoint, the blocks around it are switched on at once.
   auto* lots = run_->find("Lotes")->get<tressidor::GerenteLotes>();
   ASSERT_NE(lots, nullptr);
-  for (int n = 1; n <= 9; ++n) {
-    te::Vec3 p = run_->find("Checkpoints/save" + std::to_string(n))->position();
+  for (int n : Salvar::kPlayOrder) {
+    te::Object* m = run_->find("Checkpoints/save" + std::to_string(n));
+    if (!Salvar::stage1Marker(n) || !m) continue;
+    te::Vec3 p = m->position();
     bool covered = false;
     for (te::Object* lot : {lots->lote1, lots->lote3, lots->lote6})
       covered = covered || te::distance(lot->position(), p) <= float(lots->dist);
@@ -188,7 +194,7 @@ struct FromCheckpoint {
   int checkpoint;
   const char* script;
   enum Outcome { Passes, Dies, Blocked } outcome;
-  int reaches;  // Passes: the checkpoint taken next (10: the truck scene)
+  int reaches;  // Passes: the checkpoint taken next, in play order (10: the truck scene)
   float shut = 0;  // Blocked: how far past the checkpoint the way stays shut to him
 };
 
@@ -208,7 +214,7 @@ TEST_P(Stage1Sections, PlayedFromTheirCheckpoint) {
     double died = -1;
     double reached = run.until(60, [&] {
       if (!Jogador::vivo && died < 0 && !AtivarBotao::fimdecena) died = run.now();
-      return c.reaches == 10 ? run.scene() == "2" : Salvar::isave >= c.reaches;
+      return c.reaches == 10 ? run.scene() == "2" : Salvar::placeInPlay(Salvar::isave) >= Salvar::placeInPlay(c.reaches);
     });
     EXPECT_LT(died, 0) << "died at x " << run.player()->position().x;
     EXPECT_GT(reached, 0) << "did not reach " << c.reaches << "; at x " << run.player()->position().x;
@@ -267,8 +273,32 @@ INSTANTIATE_TEST_SUITE_P(
         // is the cable's case below).
         FromCheckpoint{"scaffold_plate_jumped", 7, "0.2 hold D\n0.4 press Space\n", FromCheckpoint::Blocked, 0, 21},
         // The live cable swings down every four seconds over the plank's end.
-        FromCheckpoint{"cable_waited_for", 7, "0.2 hold D\n8.6 release D\n10.3 hold D\n", FromCheckpoint::Passes, 8},
+        FromCheckpoint{"cable_waited_for", 7, "0.2 hold D\n8.6 release D\n10.3 hold D\n", FromCheckpoint::Passes, 20},
         FromCheckpoint{"cable_walked_into", 7, "0.2 hold D\n8.6 release D\n9.4 hold D\n", FromCheckpoint::Dies, 0},
+        // The culvert's sluice opens only under a load on its plate: the street's
+        // box, pushed along without stopping, ends against the gate, not on the
+        // plate; jumped and left behind, it is not there at all. Carried down to
+        // the culvert and left on the plate, it holds the gate up.
+        FromCheckpoint{"sluice_box_pushed_past_the_plate", 20, "0.2 hold D\n", FromCheckpoint::Blocked, 0, 18},
+        FromCheckpoint{"sluice_box_left_on_the_street", 20, "0.2 hold D\n0.5 press Space\n", FromCheckpoint::Blocked, 0,
+                       18},
+        FromCheckpoint{"sluice_box_carried_to_the_plate", 20,
+                       "0.2 hold D\n0.9 release D\n1.0 hold RightShift\n1.8 hold D\n4.0 release D\n"
+                       "4.1 release RightShift\n4.5 hold D\n7.15 release D\n9.5 hold D\n9.6 press Space\n",
+                       FromCheckpoint::Passes, 21},
+        // The channel under the low beam: a jump falls short into the water, and
+        // so does whoever follows the big box in; pushed in and stopped at the
+        // edge, the box is the stepping stone (a hop down, a jump up), and the
+        // ladder at the culvert's end leads up to the garages.
+        FromCheckpoint{"channel_followed_the_box_in", 21, "0.2 hold D\n", FromCheckpoint::Dies, 0},
+        // (a running jump from six back, which clears the channel where the beam is not)
+        FromCheckpoint{"channel_jumped", 21,
+                       "0.2 hold D\n5.4 release D\n5.6 hold A\n7.1 release A\n7.2 hold D\n8.75 press Space\n",
+                       FromCheckpoint::Dies, 0},
+        FromCheckpoint{"channel_stepping_stone", 21,
+                       "0.2 hold D\n5.4 release D\n7.0 hold D\n7.0 press Space\n7.15 release D\n8.5 hold D\n"
+                       "8.5 press Space\n11.6 release D\n11.7 hold W\n13.7 release W\n13.8 hold D\n",
+                       FromCheckpoint::Passes, 8},
         // The first garage's door rises only for the wall button.
         FromCheckpoint{"garage_door_not_pressed", 8, "0.2 hold D\n", FromCheckpoint::Blocked, 0, 6},
         // The guard wakes as the player passes his booth.
