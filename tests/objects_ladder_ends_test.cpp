@@ -172,9 +172,14 @@ TEST(LadderEnds, FromTheLandingDownTakesHimOverTheLadderAndToItsFoot) {
       ADD_FAILURE() << l.where << ": never rested at the top stop (" << l.inside << ")";
       continue;
     }
-    // Off onto whichever side has the landing.
+    // Off onto the side that has the landing (the other may be open air, a drop).
+    auto landingOn = [&](float side) {
+      te::Vec3 over(l.line() + side * 0.8f, l.player().position().y + 0.3f, 0.f);
+      return l.run.world().system<te::PhysicsWorld>()->raycast(over, te::Vec3(0, -1, 0), 0.8f).has_value();
+    };
     for (te::Key side : {te::Key::D, te::Key::A}) {
       if (!Jogador::naescada) break;
+      if (!landingOn(side == te::Key::D ? 1.f : -1.f)) continue;
       l.hold(side, true);
       l.play(0.1, "stepping off");
       l.releaseAll();

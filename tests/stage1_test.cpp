@@ -279,12 +279,12 @@ INSTANTIATE_TEST_SUITE_P(
         // box, pushed along without stopping, ends against the gate, not on the
         // plate; jumped and left behind, it is not there at all. Carried down to
         // the culvert and left on the plate, it holds the gate up.
-        FromCheckpoint{"sluice_box_pushed_past_the_plate", 20, "0.2 hold D\n", FromCheckpoint::Blocked, 0, 18},
+        FromCheckpoint{"sluice_box_pushed_past_the_plate", 20, "0.2 hold D\n", FromCheckpoint::Blocked, 0, 28.5},
         FromCheckpoint{"sluice_box_left_on_the_street", 20, "0.2 hold D\n0.5 press Space\n", FromCheckpoint::Blocked, 0,
-                       18},
+                       28.5},
         FromCheckpoint{"sluice_box_carried_to_the_plate", 20,
-                       "0.2 hold D\n0.9 release D\n1.0 hold RightShift\n1.8 hold D\n4.0 release D\n"
-                       "4.1 release RightShift\n4.5 hold D\n7.15 release D\n9.5 hold D\n9.6 press Space\n",
+                       "0.2 hold D\n0.85 release D\n0.95 hold RightShift\n1.75 hold D\n9.6 release RightShift\n"
+                       "12.5 release D\n14.9 hold A\n15.1 release A\n15.2 hold D\n15.35 press Space\n",
                        FromCheckpoint::Passes, 21},
         // The channel under the low beam: a jump falls short into the water, and
         // so does whoever follows the big box in; pushed in and stopped at the
