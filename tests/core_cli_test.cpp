@@ -311,24 +311,40 @@ TEST_F(Cli, AnOutputNamingAnInputIsRefusedAndTheInputsStayAsTheyWere) {
 TEST_F(Cli, FailedWritesExitNonZeroNamingTheFile) {
   const std::string scene = data("doc_example.json");
   const struct {
-    std::string env, args, says;
+    std::string args;
   } cases[] = {
-      {"", "--headless --frames 600 --trace /dev/full", "tressidor: /dev/full: cannot write: No space left on device"},
-      {"", "--headless --frames 600 --record /dev/full --script '" + write("s.script", "0.1 hold D\n") + "'",
-       "tressidor: /dev/full: cannot write: No space left on device"},
-      {"SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy", "--frames 3 --size 64x48 --screenshot /dev/full",
-       "tressidor: /dev/full: cannot write: No space left on device"},
-      {"SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy", "--frames 3 --size 64x48 --screenshot '" + (dir / "none" / "s.png").string() + "'",
-       "tressidor: " + (dir / "none" / "s.png").string() + ": cannot write: No such file or directory"},
+      {"--headless --frames 600 --trace /dev/full"},
+      {"--headless --frames 600 --record /dev/full --script '" + write("s.script", "0.1 hold D\n") + "'"},
   };
   for (const auto& c : cases) {
-    Outcome r = run(c.env, c.args + " --scene-file '" + scene + "'");
+    Outcome r = run(c.args + " --scene-file '" + scene + "'");
     EXPECT_EQ(r.status, 2) << c.args << ": " << r.err;
-    EXPECT_EQ(r.err, c.says + "\n") << c.args;
+    EXPECT_EQ(r.err, "tressidor: /dev/full: cannot write: No space left on device\n") << c.args;
+  }
+}
+
+// The same for the picture of the last frame, which is drawn offscreen (a
+// GL context: the suite's name says it draws).
+class CliRender : public Cli {};
+
+TEST_F(CliRender, AScreenshotIsWrittenWholeOrItsFailureNamesTheFile) {
+  const std::string scene = data("doc_example.json");
+  const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+  const std::string nowhere = (dir / "none" / "s.png").string();
+  const struct {
+    std::string file, says;
+  } cases[] = {
+      {"/dev/full", "tressidor: /dev/full: cannot write: No space left on device"},
+      {nowhere, "tressidor: " + nowhere + ": cannot write: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = run(env, "--frames 3 --size 64x48 --screenshot '" + c.file + "' --scene-file '" + scene + "'");
+    EXPECT_EQ(r.status, 2) << c.file << ": " << r.err;
+    EXPECT_EQ(r.err, c.says + "\n") << c.file;
   }
   // Written whole through a file beside it: a picture over an old one replaces it, and nothing else is left.
   const std::string png = write("s.png", "old");
-  Outcome r = run("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy", "--frames 3 --size 64x48 --screenshot '" + png + "' --scene-file '" + scene + "'");
+  Outcome r = run(env, "--frames 3 --size 64x48 --screenshot '" + png + "' --scene-file '" + scene + "'");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(slurp(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
   int files = 0;
