@@ -156,28 +156,33 @@ TEST(Stage3Beats, TheElevatorIsTakenWhileTheLockKeeperIsOutAtTheFarEnd) {
 }
 
 // The yard's guard stands in the way and seizes whoever walks in; the bell's
-// button draws him off to the back gate for as long as it rings (9 s), time
-// to cross and climb out, but not to dawdle first.
+// button draws him off to the back gate for 11 s in every 20. The yard's
+// gate opens only with the box carried onto its plate, in his reach (pushed
+// along, the box stops at the plate's step): one ring to carry it there and
+// come back out, the next to go through and climb out.
 TEST(Stage3Beats, TheAlarmBellDrawsTheYardsGuardOffWhileItRings) {
+  // Push the box to the edge of his reach, step back onto the button, press.
+  const std::string ring = "0.5 hold D\n2.6 release D\n2.7 hold A\n3.15 release A\n3.5 press Return\n";
+  // Carry the box onto the plate, put it down.
+  const std::string carry = "5.6 hold D\n5.95 release D\n6.0 hold RightShift\n7.0 hold D\n10.9 release D\n"
+                            "11.0 release RightShift\n";
   struct Case {
     const char* name;
-    const char* script;
-    bool survives;
+    std::string script;
+    bool passes;  // out over the container, alive
   };
   const Case cases[] = {
       {"no_bell", "0.5 hold D\n5.0 hold Space\n", false},
-      {"bell_then_wait", "0.5 hold D\n1.15 release D\n1.4 press Return\n9.5 hold D\n13.2 hold Space\n", false},
-      {"bell_then_go", "0.5 hold D\n1.15 release D\n1.4 press Return\n3.6 hold D\n7.3 hold Space\n9.5 release Space\n",
+      {"box_pushed_along", ring + "5.6 hold D\n9.0 press Space\n11.0 hold Space\n", false},
+      {"box_then_the_next_ring", ring + carry + "11.7 hold A\n13.4 release A\n23.6 hold D\n25.0 press Space\n"
+                                               "27.5 hold Space\n29.7 release Space\n",
        true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FromCheckpoint s(std::string("bell_") + c.name, 14, c.script);
-    const bool alive = s.survives(16);
-    EXPECT_EQ(alive, c.survives) << "at x " << s.player().x;
-    if (c.survives) {
-      EXPECT_GT(s.player().x, kYardExit) << "over the container";
-    }
+    const bool alive = s.survives(32);
+    EXPECT_EQ(alive && s.player().x > kYardExit, c.passes) << "at x " << s.player().x << (alive ? "" : ", seized");
   }
 }
 
