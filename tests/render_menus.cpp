@@ -215,7 +215,7 @@ TEST_P(MenuRender, CreditsLabelsLieInsideTheBandAndTheButtons) {
   expectLabelIn("Tela/botoes/nota", "Tela/botoes/BotaoNota");
   expectLabelIn("Tela/botoes/sair", "Tela/botoes/BotaoSair");
   EXPECT_TRUE(screen().contains(labelRect("Tela/botoes/obrigado")));
-  const Rect band = imageRect("Tela/faixa");
+  const Rect band = imageRect("Tela/faixa/veu7");  // the band at its old, full width
   int names = 0;
   for (te::Object* o : world().find("Tela/rolo")->children()) {
     Rect r = labelRect(*o->get<te::TextLabel>());
