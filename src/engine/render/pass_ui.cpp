@@ -68,7 +68,7 @@ void uiPass(GlRenderer::Impl& m, World& w) {
   auto labelsUpTo = [&](int layer) {
     for (; li < ui.labels.size() && ui.labels[li]->layer < layer; ++li) {
       const TextLabel* t = ui.labels[li];
-      d.text(t->text, t->screenFontSize(sw, sh), t->screenPosition(sw, sh), t->align, t->color);
+      d.text(t->shown(), t->screenFontSize(sw, sh), t->screenPosition(sw, sh), t->align, t->color);
     }
   };
   for (const Image* img : ui.images) {

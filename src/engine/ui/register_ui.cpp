@@ -61,9 +61,14 @@ void registerUi(Registry& r) {
       .field("color", &TextLabel::color)
       .field("align", &TextLabel::align)
       .field("layer", &TextLabel::layer)
+      .field("case", &TextLabel::letterCase)
       .validate([](TextLabel& t, std::string& e) {
         if (t.align != "left" && t.align != "center" && t.align != "right") {
           e = "field 'align': left, center or right";
+          return false;
+        }
+        if (!t.letterCase.empty() && t.letterCase != "capital" && t.letterCase != "sentence") {
+          e = "field 'case': capital or sentence";
           return false;
         }
         if (!(t.fontSize > 0 && t.fontSize <= 512)) {

@@ -1,6 +1,7 @@
 #include "engine/ui/ui.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/core/input_state.h"
@@ -69,6 +70,62 @@ bool Image::contains(Vec2 p, float screenW, float screenH) const {
   Vec2 lo, hi;
   rect(screenW, screenH, lo, hi);
   return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y;
+}
+
+namespace {
+
+// Upper or lower case of the letter starting at s[i] (ASCII, or a two-byte
+// UTF-8 Latin-1 letter, U+00C0 to U+00FE but the signs × and ÷); returns its length.
+size_t changeCase(std::string& s, size_t i, bool upper) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    if (upper && c >= 'a' && c <= 'z') s[i] = char(c - 32);
+    if (!upper && c >= 'A' && c <= 'Z') s[i] = char(c + 32);
+    return 1;
+  }
+  if (c == 0xC3 && i + 1 < s.size()) {
+    unsigned char d = static_cast<unsigned char>(s[i + 1]);
+    if (upper && d >= 0xA0 && d <= 0xBE && d != 0xB7) s[i + 1] = char(d - 0x20);
+    if (!upper && d >= 0x80 && d <= 0x9E && d != 0x97) s[i + 1] = char(d + 0x20);
+    return 2;
+  }
+  size_t n = 1;
+  while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
+
+}  // namespace
+
+std::string inLetterCase(const std::string& text, const std::string& letterCase) {
+  if (letterCase != "capital" && letterCase != "sentence") return text;
+  std::string s = text;
+  bool first = true;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const bool letter = std::isalpha(c) || c == 0xC3;
+    if (!letter) {
+      ++i;
+      continue;
+    }
+    if (first) {
+      i += changeCase(s, i, true);
+      first = false;
+      if (letterCase == "capital") break;
+    } else {
+      i += changeCase(s, i, false);
+    }
+  }
+  return s;
+}
+
+const std::string& TextLabel::shown() const {
+  if (letterCase.empty()) return text;
+  if (shownFrom_ != text || shownCase_ != letterCase) {
+    shownFrom_ = text;
+    shownCase_ = letterCase;
+    shown_ = inLetterCase(text, letterCase);
+  }
+  return shown_;
 }
 
 Vec2 TextLabel::screenPosition(float screenW, float screenH) const {

@@ -71,13 +71,27 @@ class TextLabel : public Component {
   Vec4 color{1.f, 1.f, 1.f, 1.f};
   std::string align = "center";  // left, center, right
   int32_t layer = 10;
+  // The layout's letter case, applied at display to whatever `text` holds:
+  // "" as written, "capital" (its first letter a capital), "sentence" (a
+  // capital first letter, the rest small).
+  std::string letterCase;
   // Labels are rewritten every frame: an unchanged text is left alone.
   void setText(const std::string& t) {
     if (text != t) text = t;
   }
+  // The text as it is drawn, in the layout's letter case (worked out again
+  // only when the text changes).
+  const std::string& shown() const;
   Vec2 screenPosition(float screenW, float screenH) const;
   float screenFontSize(float screenW, float screenH) const;
+
+ private:
+  mutable std::string shown_, shownFrom_, shownCase_;
 };
+
+// The text in a letter case ("capital", "sentence", or "" as it is): ASCII
+// letters and the accented Latin letters (as UTF-8) change, nothing else.
+std::string inLetterCase(const std::string& text, const std::string& letterCase);
 
 // Calls the bound handler when a tap or click is released inside the
 // rectangle of the object's Image.
