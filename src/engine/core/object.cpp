@@ -159,10 +159,18 @@ void Object::touchTransform() {
     todo.pop_back();
     ++o->transformVersion_;
     o->worldValid_ = false;
-    if (o->world_) ++o->world_->transformWrites_;
+    if (World* w = o->world_) {
+      ++w->transformWrites_;
+      if (o->watchers_ > 0 && !o->moveListed_) {
+        o->moveListed_ = true;
+        w->watchedMoves_.push_back(o);
+      }
+    }
     todo.insert(todo.end(), o->children_.begin(), o->children_.end());
   }
 }
+
+void Object::watchMoves(bool on) { watchers_ += on ? 1 : -1; }
 
 void Object::setLocalPosition(Vec3 p) {
   localPos_ = p;

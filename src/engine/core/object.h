@@ -69,6 +69,10 @@ class Object {
   // Counts writes to this object's transform; the physics layer uses it to
   // notice game code moving an object.
   uint64_t transformVersion() const { return transformVersion_; }
+  // While watched (a count: each watcher adds one and takes it back), every
+  // write to this object's transform, or to a parent's, puts the object on
+  // its world's list of moved watched objects (World::takeWatchedMoves).
+  void watchMoves(bool on);
 
   // --- components ---
   template <class T, class... Args>
@@ -124,6 +128,8 @@ class Object {
   Quat localRot_{1, 0, 0, 0};
   Vec3 localScale_{1.f};
   uint64_t transformVersion_ = 0;
+  int watchers_ = 0;
+  bool moveListed_ = false;  // on the world's list of moved watched objects
   // The world pose, computed from the parents when first asked for after a change.
   mutable bool worldValid_ = false;
   mutable Vec3 worldPos_{0.f};

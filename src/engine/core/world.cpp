@@ -92,6 +92,12 @@ Object* World::findWithTag(std::string_view tag) const {
   return nullptr;
 }
 
+void World::takeWatchedMoves(std::vector<Object*>& out) {
+  out.clear();
+  out.swap(watchedMoves_);
+  for (Object* o : out) o->moveListed_ = false;
+}
+
 bool World::contains(const Object* o) const {
   for (auto& p : objects_)
     if (p.get() == o) return true;
@@ -263,6 +269,9 @@ void World::destroyNow(const std::vector<Object*>& doomed) {
       o->parent_ = nullptr;
     }
   }
+  watchedMoves_.erase(std::remove_if(watchedMoves_.begin(), watchedMoves_.end(),
+                                     [&](Object* o) { return gone.count(o) > 0; }),
+                      watchedMoves_.end());
   auto isGone = [&](Component* c) { return gone.count(&c->object()) > 0; };
   for (auto* list : {&components_, &fixedList_, &updateList_, &lateList_})
     list->erase(std::remove_if(list->begin(), list->end(), isGone), list->end());

@@ -94,6 +94,12 @@ class World {
   // Counts transform writes to any object of this world (see
   // Object::transformVersion); lets systems skip a sync when nothing moved.
   uint64_t transformWrites() const { return transformWrites_; }
+  // Watched objects (Object::watchMoves) whose transform was written since
+  // the last call, each once, in the order of their first write; the list
+  // starts over. A destroyed object leaves it. For the one system that
+  // watches (the physics layer).
+  void takeWatchedMoves(std::vector<Object*>& out);
+  bool hasWatchedMoves() const { return !watchedMoves_.empty(); }
 
   // --- the frame ---
   // Runs one frame of `realDt` seconds in the order the engine guarantees:
@@ -154,6 +160,7 @@ class World {
   std::vector<Object*> pendingDestroy_;
   double accumulator_ = 0;
   uint64_t transformWrites_ = 0;
+  std::vector<Object*> watchedMoves_;
   bool refusesUnknownSettings_ = false;
   std::unique_ptr<Preferences> defaultPrefs_;
   std::shared_ptr<Platform> defaultPlatform_;

@@ -45,6 +45,8 @@ void PhysicsWorld::Impl::addBody(RigidBody& b) {
   RigidBody::Impl& bi = *b.impl();
   bi.world = this;
   bi.objectKey = keyOf(b.object());
+  bi.order = nextOrder++;
+  b.object().watchMoves(true);
   bi.ref = ActorRef{&b, nullptr, false};
   btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, noShape.get(), btVector3(0, 0, 0));
   bi.rb = std::make_unique<btRigidBody>(info);
@@ -93,6 +95,8 @@ void PhysicsWorld::Impl::removeBody(RigidBody& b) {
   }
   bi.solids.clear();
   bi.triggers.clear();
+  b.object().watchMoves(false);
+  waitingBodies.erase(std::remove(waitingBodies.begin(), waitingBodies.end(), &b), waitingBodies.end());
   bi.rb.reset();
   bi.compound.reset();
   bi.parts.clear();
@@ -207,65 +211,103 @@ void PhysicsWorld::Impl::pollFields() {
   }
 }
 
-// Transforms written by game code since the last look: bodies and
-// colliders go where their objects now are.
-void PhysicsWorld::Impl::syncTransforms() {
-  for (RigidBody* b : bodies) {
-    RigidBody::Impl& bi = *b->impl();
-    if (bi.shapeDirty) continue;
-    const Object& o = b->object();
-    bool moved = o.transformVersion() != bi.seen;
-    bool comChanged = false;
-    for (size_t i = 0; i < bi.solids.size(); ++i) {
-      Collider& c = *bi.solids[i];
-      Collider::Impl& ci = *c.impl();
-      if (c.object().transformVersion() == ci.seen) continue;
-      ci.seen = c.object().transformVersion();
-      if (&c.object() != &o && ownerOf(c) != b) {
+// A body goes where its object now is, with its solid colliders where theirs
+// are. False when it waits for its shape to be rebuilt.
+bool PhysicsWorld::Impl::syncBody(RigidBody& body) {
+  RigidBody* b = &body;
+  RigidBody::Impl& bi = *b->impl();
+  if (bi.shapeDirty) return false;
+  const Object& o = b->object();
+  bool moved = o.transformVersion() != bi.seen;
+  bool comChanged = false;
+  for (size_t i = 0; i < bi.solids.size(); ++i) {
+    Collider& c = *bi.solids[i];
+    Collider::Impl& ci = *c.impl();
+    if (c.object().transformVersion() == ci.seen) continue;
+    ci.seen = c.object().transformVersion();
+    if (&c.object() != &o && ownerOf(c) != b) {
+      markDirty(c);
+      continue;
+    }
+    Vec3 s = c.object().lossyScale();
+    if (s != ci.scale) {
+      ci.scale = s;
+      if (!(descOf(c, ci.kind, s) == ci.desc)) {
         markDirty(c);
         continue;
       }
-      Vec3 s = c.object().lossyScale();
-      if (s != ci.scale) {
-        ci.scale = s;
-        if (!(descOf(c, ci.kind, s) == ci.desc)) {
-          markDirty(c);
-          continue;
-        }
-      }
-      btTransform rel = relativePose(c, *b, ci.desc.offset);
-      if (rel == ci.rel) continue;
-      ci.rel = rel;
-      if (bi.compound) bi.compound->updateChildTransform(int(i), rel, true);
-      else bi.com = rel;
-      comChanged = true;
     }
-    if (moved || comChanged) {
-      bi.seen = o.transformVersion();
-      placeBody(bi, poseOf(o) * bi.com, true);
-    }
+    btTransform rel = relativePose(c, *b, ci.desc.offset);
+    if (rel == ci.rel) continue;
+    ci.rel = rel;
+    if (bi.compound) bi.compound->updateChildTransform(int(i), rel, true);
+    else bi.com = rel;
+    comChanged = true;
   }
-  for (Collider* c : colliders) {
-    Collider::Impl& ci = *c->impl();
-    if (!ci.own || c->object().transformVersion() == ci.seen) continue;
-    ci.seen = c->object().transformVersion();
-    if (ownerOf(*c) != ci.body) {
+  if (moved || comChanged) {
+    bi.seen = o.transformVersion();
+    placeBody(bi, poseOf(o) * bi.com, true);
+  }
+  return true;
+}
+
+// A collider of its own (a static or a trigger) goes where its object now is.
+void PhysicsWorld::Impl::syncCollider(Collider& collider) {
+  Collider* c = &collider;
+  Collider::Impl& ci = *c->impl();
+  if (!ci.own || c->object().transformVersion() == ci.seen) return;
+  ci.seen = c->object().transformVersion();
+  if (ownerOf(*c) != ci.body) {
+    markDirty(*c);
+    return;
+  }
+  Vec3 s = c->object().lossyScale();
+  if (s != ci.scale) {
+    ci.scale = s;
+    if (!(descOf(*c, ci.kind, s) == ci.desc)) {
       markDirty(*c);
-      continue;
+      return;
     }
-    Vec3 s = c->object().lossyScale();
-    if (s != ci.scale) {
-      ci.scale = s;
-      if (!(descOf(*c, ci.kind, s) == ci.desc)) {
-        markDirty(*c);
-        continue;
+  }
+  btTransform t = ownPose(*c);
+  if (!finite(t)) return;
+  ci.own->setWorldTransform(t);
+  dynamics.updateSingleAabb(ci.own.get());
+}
+
+// Transforms written by game code since the last look: bodies and colliders
+// go where their objects now are. Only what moved is looked at (the world
+// lists the moved objects that hold a body or collider), and in the order of
+// registration, bodies first, as a look at everything would: the broadphase's
+// tree, and with it the order contacts come in, depends on that order.
+void PhysicsWorld::Impl::syncTransforms() {
+  if (!world) {
+    for (RigidBody* b : bodies) syncBody(*b);
+    for (Collider* c : colliders) syncCollider(*c);
+    return;
+  }
+  world->takeWatchedMoves(movedObjects);
+  syncBodies.swap(waitingBodies);
+  waitingBodies.clear();
+  syncColliders.clear();
+  for (Object* o : movedObjects)
+    for (const auto& comp : o->components()) {
+      if (auto* b = dynamic_cast<RigidBody*>(comp.get())) {
+        if (b->impl()->world == this) syncBodies.push_back(b);
+      } else if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->impl()->world == this) {
+        Collider::Impl& ci = *c->impl();
+        if (ci.own) syncColliders.push_back(c);
+        else if (ci.placed && ci.body) syncBodies.push_back(ci.body);  // a solid part of a body
       }
     }
-    btTransform t = ownPose(*c);
-    if (!finite(t)) continue;
-    ci.own->setWorldTransform(t);
-    dynamics.updateSingleAabb(ci.own.get());
-  }
+  auto byOrder = [](const auto* x, const auto* y) { return x->impl()->order < y->impl()->order; };
+  std::sort(syncBodies.begin(), syncBodies.end(), byOrder);
+  syncBodies.erase(std::unique(syncBodies.begin(), syncBodies.end()), syncBodies.end());
+  std::sort(syncColliders.begin(), syncColliders.end(), byOrder);
+  syncColliders.erase(std::unique(syncColliders.begin(), syncColliders.end()), syncColliders.end());
+  for (RigidBody* b : syncBodies)
+    if (!syncBody(*b)) waitingBodies.push_back(b);  // looked at again once its shape is rebuilt
+  for (Collider* c : syncColliders) syncCollider(*c);
 }
 
 void PhysicsWorld::Impl::writeBack() {

@@ -56,6 +56,8 @@ void PhysicsWorld::Impl::addCollider(Collider& c, ShapeKind kind) {
   ci.world = this;
   ci.kind = kind;
   ci.objectKey = keyOf(c.object());
+  ci.order = nextOrder++;
+  c.object().watchMoves(true);
   ci.placed = false;
   ci.body = nullptr;
   colliders.push_back(&c);
@@ -124,6 +126,7 @@ void PhysicsWorld::Impl::removeCollider(Collider& c) {
   if (ci.world != this) return;
   ci.offPending = false;
   unplace(c, true);
+  c.object().watchMoves(false);
   colliders.erase(std::find(colliders.begin(), colliders.end(), &c));
   ci.world = nullptr;
 }

@@ -52,8 +52,7 @@ void PhysicsWorld::Impl::refreshAabbs() {
 void PhysicsWorld::Impl::prepareQuery() {
   refreshAabbs();
   flush();
-  if (world && world->transformWrites() != syncedWrites) {
-    syncedWrites = world->transformWrites();
+  if (world && (world->hasWatchedMoves() || !waitingBodies.empty())) {
     syncTransforms();
     flush();
   }

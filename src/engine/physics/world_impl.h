@@ -100,6 +100,7 @@ struct RigidBody::Impl {
   Vec3 velocity{0.f}, angularVelocity{0.f};  // kept while outside a world
   uint64_t seen = 0;
   uint64_t objectKey = 0;
+  uint64_t order = 0;  // registration order in its world
 };
 
 struct Collider::Impl {
@@ -117,6 +118,7 @@ struct Collider::Impl {
   phys::ActorRef ref;
   uint64_t seen = 0;
   uint64_t objectKey = 0;
+  uint64_t order = 0;  // registration order in its world
 };
 
 struct PhysicsWorld::Impl {
@@ -142,7 +144,11 @@ struct PhysicsWorld::Impl {
   std::vector<Collider*> colliders;
   bool structureDirty = false;
   bool aabbsStale = false;
-  uint64_t syncedWrites = ~uint64_t(0);
+  uint64_t nextOrder = 1;
+  // The transform sync's lists (kept to reuse their storage).
+  std::vector<Object*> movedObjects;
+  std::vector<RigidBody*> syncBodies, waitingBodies;
+  std::vector<Collider*> syncColliders;
   std::unordered_map<const Object*, uint64_t> objectKeys;
   uint64_t nextKey = 1;
   std::vector<phys::Contact> contacts, scratch;
@@ -174,6 +180,8 @@ struct PhysicsWorld::Impl {
   void applyConfig(RigidBody& b, bool force);
   void placeBody(RigidBody::Impl& bi, const btTransform& t, bool teleport);
   void pollFields();
+  bool syncBody(RigidBody& b);
+  void syncCollider(Collider& c);
   void syncTransforms();
   void writeBack();
   void retireSwitchedOff();
