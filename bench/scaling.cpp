@@ -1,6 +1,6 @@
 // How the headless frame grows with what stands in the level but is never
 // touched. A generated scene holds the player running back and forth on a
-// long floor and, set back behind the lane where he never goes, N of one kind:
+// long floor and, along the lane ahead of where he runs, N of one kind:
 //  - boxes: the game's "Box" prefab (a body, its glow when the player is near,
 //    its carrying logic);
 //  - walls: static colliders;
@@ -24,8 +24,8 @@ namespace {
 enum Kind { Boxes, Walls, Bodies };
 
 std::string place(int i) {
-  // Rows of 100 along the lane, one unit apart, from z = 3 backwards.
-  return "[" + std::to_string(5 + (i % 100)) + ", %Y, " + std::to_string(3 + i / 100) + "]";
+  // On the lane (boxes are kept on it), one unit apart, from 20 units ahead of the player on.
+  return "[" + std::to_string(20 + i) + ", %Y, 0]";
 }
 
 std::string thing(Kind kind, int i) {
@@ -46,11 +46,13 @@ std::string thing(Kind kind, int i) {
 
 std::string sceneText(Kind kind, int n) {
   std::string s = R"({"settings": {"gravity": [0, -20, 0]}, "objects": [
-    {"name": "Floor", "tag": "chao", "position": [50, -0.25, 50],
-     "components": [{"type": "BoxCollider", "size": [200, 0.5, 200]}]},
-    {"prefab": "Player", "name": "Player", "position": [0, 0.1, 0]})";
+    {"name": "Floor", "tag": "chao", "position": [5000, -0.25, 0],
+     "components": [{"type": "BoxCollider", "size": [10100, 0.5, 4]}]})";
   for (int i = 0; i < n; ++i) s += ",\n" + thing(kind, i);
-  return s + "\n]}";
+  // The player comes after them in scene order, as in the stages.
+  return s + R"(,
+    {"prefab": "Player", "name": "Player", "position": [0, 0.1, 0]}
+  ]})";
 }
 
 void scaling(benchmark::State& state) {
@@ -73,7 +75,7 @@ void scaling(benchmark::State& state) {
   }
   te::InputState& in = session->world().input();
   int64_t frame = 0;
-  // The player runs right then left, two seconds each way, on the floor before the rows.
+  // The player runs right then left, two seconds each way, short of the first of them.
   auto run = [&] {
     const bool right = (frame++ / 120) % 2 == 0;
     in.held[int(te::Key::D)] = right;
