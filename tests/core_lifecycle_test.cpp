@@ -395,3 +395,52 @@ TEST_F(Lifecycle, DeepHierarchiesNeedNoDeepStack) {
   EXPECT_FLOAT_EQ(r.x, float(kDepth));
   EXPECT_FLOAT_EQ(r.movedX, float(kDepth + 10));
 }
+
+// findWithTag answers from an index: after any mix of creations, tag writes,
+// destructions and scene loads it gives what a scan of the scene in order
+// would, the first object with the tag, active or not.
+TEST(Tags, FindWithTagIsTheFirstInSceneOrderThroughEveryChange) {
+  auto w = testutil::makeWorld();
+  const char* const tags[] = {"caixa", "chao", "parede", "Untagged"};
+  auto scan = [&](std::string_view tag) -> te::Object* {
+    for (auto& o : w->objects())
+      if (o->tag == tag) return o.get();
+    return nullptr;
+  };
+  auto agree = [&](const std::string& when) {
+    for (const char* t : tags) EXPECT_EQ(w->findWithTag(t), scan(t)) << t << ", " << when;
+    EXPECT_EQ(w->findWithTag("nenhuma"), nullptr) << when;
+  };
+  uint32_t seed = 7;
+  auto roll = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  std::vector<te::Object*> made;
+  for (int i = 0; i < 300; ++i) {
+    const uint32_t op = roll(10);
+    std::string when = "op " + std::to_string(i);
+    if (op < 4 || made.empty()) {  // a new object, maybe under another, maybe inactive
+      te::Object* parent = !made.empty() && roll(2) ? made[roll(uint32_t(made.size()))] : nullptr;
+      te::Object& o = w->create("o" + std::to_string(i), parent);
+      o.tag = tags[roll(4)];
+      if (roll(3) == 0) o.setActive(false);
+      made.push_back(&o);
+    } else if (op < 7) {  // a tag written, sometimes to the same value
+      made[roll(uint32_t(made.size()))]->tag = tags[roll(4)];
+    } else if (op < 9) {  // destroyed with its children at the end of the frame
+      te::Object* doomed = made[roll(uint32_t(made.size()))];
+      w->destroy(doomed);
+      w->frame(0.001f);
+      made.clear();
+      for (auto& o : w->objects()) made.push_back(o.get());
+    } else {  // a scene load: everything goes, the scene's objects come
+      testutil::loadText(*w, R"({"objects": [{"name": "A", "tag": "chao"}, {"name": "B", "tag": "caixa",
+                                 "children": [{"name": "C", "tag": "chao"}]}]})");
+      made.clear();
+      for (auto& o : w->objects()) made.push_back(o.get());
+      EXPECT_EQ(w->findWithTag("chao"), w->find("A")) << when;
+    }
+    agree(when);
+  }
+}

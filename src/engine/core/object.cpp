@@ -16,6 +16,14 @@ void Component::setEnabled(bool on) {
   if (object_) object_->refreshLive();
 }
 
+Tag& Tag::operator=(std::string value) {
+  if (value == value_) return *this;
+  std::string old = std::move(value_);
+  value_ = std::move(value);
+  if (World* w = owner_->world_) w->retag(*owner_, old);
+  return *this;
+}
+
 Object::Object(std::string n) : name(std::move(n)) {}
 
 Object::~Object() = default;

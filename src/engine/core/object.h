@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,25 @@
 namespace te {
 
 class World;
+class Object;
+
+// An object's tag: read as a string; a write also keeps its world's index of
+// tags (World::findWithTag) true.
+class Tag {
+ public:
+  explicit Tag(Object& owner) : owner_(&owner) {}
+  Tag(const Tag&) = delete;
+  Tag& operator=(const Tag& other) { return *this = other.value_; }
+  Tag& operator=(std::string value);
+  const std::string& str() const { return value_; }
+  operator const std::string&() const { return value_; }
+  friend bool operator==(const Tag& a, std::string_view b) { return a.value_ == b; }
+  friend std::ostream& operator<<(std::ostream& out, const Tag& t) { return out << t.value_; }
+
+ private:
+  Object* owner_;
+  std::string value_ = "Untagged";
+};
 
 // A scene object: name, tag, active flag, transform and components.
 class Object {
@@ -20,7 +40,7 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   std::string name;
-  std::string tag = "Untagged";
+  Tag tag{*this};
 
   World* world() const { return world_; }
 
@@ -114,11 +134,13 @@ class Object {
  private:
   friend class World;
   friend class Component;
+  friend class Tag;
   void touchTransform();
   void updateWorld() const;  // brings the cached world pose up to date
   void refreshLive();  // recomputes the live state of components in this subtree
 
   World* world_ = nullptr;
+  uint64_t order_ = 0;  // place in the world's scene order
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
   bool active_ = true;

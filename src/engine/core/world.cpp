@@ -36,6 +36,7 @@ Object& World::create(std::string name, Object* parent) {
   Object& ref = *o;
   o->world_ = this;
   objects_.push_back(std::move(o));
+  joinScene(ref);
   if (parent) ref.setParent(parent, false);
   ref.refreshLive();
   return ref;
@@ -56,6 +57,7 @@ void World::adopt(std::vector<std::unique_ptr<Object>> objs) {
     for (auto& c : o->components_) enlist(c.get());
     added.push_back(o.get());
     objects_.push_back(std::move(o));
+    joinScene(*added.back());
   }
   for (Object* o : added)
     for (auto& c : o->components_) c->onLoaded();
@@ -86,10 +88,26 @@ Object* World::find(std::string_view path) const {
   return nullptr;
 }
 
+void World::joinScene(Object& o) {
+  o.order_ = nextOrder_++;
+  byTag_[o.tag.str()].push_back(&o);  // the newest object comes last in scene order
+}
+
+void World::retag(Object& o, const std::string& oldTag) {
+  if (auto it = byTag_.find(oldTag); it != byTag_.end()) {
+    auto& list = it->second;
+    list.erase(std::find(list.begin(), list.end(), &o));
+    if (list.empty()) byTag_.erase(it);
+  }
+  auto& list = byTag_[o.tag.str()];
+  list.insert(std::lower_bound(list.begin(), list.end(), &o,
+                               [](const Object* a, const Object* b) { return a->order_ < b->order_; }),
+              &o);
+}
+
 Object* World::findWithTag(std::string_view tag) const {
-  for (auto& o : objects_)
-    if (o->tag == tag) return o.get();
-  return nullptr;
+  auto it = byTag_.find(tag);
+  return it == byTag_.end() ? nullptr : it->second.front();
 }
 
 void World::takeWatchedMoves(std::vector<Object*>& out) {
@@ -279,6 +297,17 @@ void World::destroyNow(const std::vector<Object*>& doomed) {
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                      [&](Component* c) { return gone.count(&c->object()); }),
                       pendingStart_.end());
+  std::unordered_set<std::string_view> tags;
+  for (Object* o : doomed) tags.insert(o->tag.str());
+  std::vector<std::string> emptied;
+  for (std::string_view t : tags) {
+    auto it = byTag_.find(t);
+    if (it == byTag_.end()) continue;
+    auto& list = it->second;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](Object* o) { return gone.count(o) > 0; }), list.end());
+    if (list.empty()) emptied.push_back(it->first);
+  }
+  for (const std::string& t : emptied) byTag_.erase(t);
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                 [&](const std::unique_ptr<Object>& o) { return gone.count(o.get()); }),
                  objects_.end());

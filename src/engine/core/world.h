@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,6 +90,8 @@ class World {
   const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
   // Finds by path from a root: "Player/boneco/mao". First match in scene order.
   Object* find(std::string_view path) const;
+  // The first object in scene order with this tag, active or not (from an
+  // index the world keeps: no scan).
   Object* findWithTag(std::string_view tag) const;
   bool contains(const Object* o) const;
   // Counts transform writes to any object of this world (see
@@ -133,7 +136,10 @@ class World {
  private:
   friend class Object;
   friend class Component;
+  friend class Tag;
   void componentLiveChanged(Component& c, bool live);
+  void joinScene(Object& o);  // appends to the scene order and the tag index
+  void retag(Object& o, const std::string& oldTag);
   void destroyNow(const std::vector<Object*>& doomed);
   void clearReferencesTo(const std::vector<Object*>& doomed);
 
@@ -152,6 +158,9 @@ class World {
   std::vector<std::unique_ptr<System>> systems_;
   std::unordered_map<std::type_index, System*> systemIndex_;
   std::vector<std::unique_ptr<Object>> objects_;
+  // Objects by tag, each list in scene order (Object::order_).
+  std::map<std::string, std::vector<Object*>, std::less<>> byTag_;
+  uint64_t nextOrder_ = 1;
   void enlist(Component* c);
   std::vector<Component*> components_;  // every component, creation order
   std::vector<Component*> fixedList_, updateList_, lateList_;  // those with each callback
