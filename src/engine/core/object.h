@@ -22,8 +22,11 @@ class Tag {
   Tag& operator=(const Tag& other) { return *this = other.value_; }
   Tag& operator=(std::string value);
   const std::string& str() const { return value_; }
+  bool empty() const { return value_.empty(); }
+  const char* c_str() const { return value_.c_str(); }
   operator const std::string&() const { return value_; }
   friend bool operator==(const Tag& a, std::string_view b) { return a.value_ == b; }
+  friend bool operator==(const Tag& a, const Tag& b) { return a.value_ == b.value_; }
   friend std::ostream& operator<<(std::ostream& out, const Tag& t) { return out << t.value_; }
 
  private:
