@@ -144,4 +144,71 @@ TEST(Stage1Framing, TheFieldOfViewFollowsTheScreensShapeWithinItsLimits) {
   EXPECT_EQ(e.fieldOfViewFor(45, 0, depth), 45) << "no screen yet: as written";
 }
 
+// The street at dusk shows its sky: along block 1, at the wide screen and at a
+// phone's, nothing drawn rises into the top 3 degrees of the view, so the
+// gradient, the moon and the skyline layers (drawn where no surface is) are
+// seen above the roofs.
+TEST(StageFraming, TheDuskSkyShowsOverTheStreet) {
+  const float margin = 3.f;  // degrees under the top edge
+  for (auto [w, h] : {std::pair<int, int>{1280, 720}, {844, 390}}) {
+    Screen screen("1", w, h, 0);
+    testutil::Launch& run = *screen.run;
+    ASSERT_TRUE(run.started());
+    for (float x : {2.f, 16.f, 30.f, 46.f, 62.f}) {
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " with the player at x " + std::to_string(x));
+      run.player()->setPosition(te::Vec3(x, 0.1f, 0));
+      for (int i = 0; i < 20; ++i) run.frame();
+      te::Camera* cam = nullptr;
+      for (const auto& o : run.world().objects())
+        if (auto* c = o->get<te::Camera>(); c && o->activeInHierarchy() && (!cam || c->depth > cam->depth)) cam = c;
+      ASSERT_NE(cam, nullptr);
+      const te::Object& eye = cam->object();
+      const te::Vec3 at = eye.position(), fwd = eye.forward(), up = eye.transformDirection(te::Vec3(0, 1, 0)),
+                     right = glm::cross(fwd, up);
+      const float top = cam->fieldOfView / 2 - margin;
+      const float side = glm::degrees(std::atan(std::tan(glm::radians(cam->fieldOfView / 2)) * float(w) / float(h)));
+      std::string worst;
+      float highest = -90;
+      for (const auto& o : run.world().objects()) {
+        auto* m = o->get<te::Mesh>();
+        if (!m || !o->activeInHierarchy()) continue;
+        const te::Mat4 world = o->worldMatrix();
+        // Points along the top and bottom edges of the mesh's box, front and
+        // back: it covers the band if it reaches over the band's foot and its
+        // lowest point is under the view's top (a sign wholly above is unseen).
+        float high = -90, low = 90;
+        for (float yf : {-0.5f, 0.5f})
+          for (float zf : {-0.5f, 0.5f})
+            for (int k = 0; k <= 8; ++k) {
+              te::Vec3 local(-0.5f + k / 8.f, yf, zf);
+              te::Vec3 p = te::Vec3(world * te::Vec4(local * m->size, 1.f)) - at;
+              float ahead = glm::dot(p, fwd);
+              if (ahead <= 0.1f) continue;
+              if (std::abs(glm::degrees(std::atan2(glm::dot(p, right), ahead))) > side) continue;
+              float rise = glm::degrees(std::atan2(glm::dot(p, up), ahead));
+              high = std::max(high, rise);
+              low = std::min(low, rise);
+            }
+        if (low < cam->fieldOfView / 2 && high > highest) {
+          highest = high;
+          worst = o->path();
+        }
+      }
+      // The skyline layers' tallest roofs (mean height, its variation and the roof cap), straight ahead.
+      const te::RenderSettings* look = te::renderSettingsOf(run.world());
+      ASSERT_NE(look, nullptr);
+      for (const te::SkylineLayer& l : look->sky.skyline) {
+        te::Vec3 p = te::Vec3(at.x, look->sky.base + l.height * (1.18f + l.variation), l.z) - at;
+        float rise = glm::degrees(std::atan2(glm::dot(p, up), glm::dot(p, fwd)));
+        if (rise > highest) {
+          highest = rise;
+          worst = "the skyline layer at z " + std::to_string(l.z);
+        }
+      }
+      EXPECT_LT(highest, top) << worst << " rises to " << highest << " degrees over the view's axis; the top edge is at "
+                              << cam->fieldOfView / 2;
+    }
+  }
+}
+
 }  // namespace
