@@ -55,6 +55,22 @@ TEST(LevelMap, DrawsStageOneWithItsSectionsCheckpointsAndMechanisms) {
   std::filesystem::remove_all(dir);
 }
 
+// Stage 3's markers are numbered past 12: every one is flagged, in lane order.
+TEST(LevelMap, FlagsEveryCheckpointOfStageThreeInLaneOrder) {
+  auto dir = testutil::scratchDir("level_map_3");
+  std::string png = (dir / "map.png").string();
+  Result r = runMap(te::assetRoot() + "/scenes/3.json " + png + " --row 150 --list");
+  ASSERT_EQ(r.status, 0) << r.out;
+  size_t last = 0;
+  for (int n = 10; n <= 16; ++n) {
+    size_t at = r.out.find("checkpoint " + std::to_string(n) + " ");
+    ASSERT_NE(at, std::string::npos) << n << "\n" << r.out;
+    EXPECT_GT(at, last) << "checkpoint " << n << " comes after " << n - 1;
+    last = at;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(LevelMap, RefusesABrokenOrMissingSceneAndBadArguments) {
   auto dir = testutil::scratchDir("level_map_bad");
   std::string png = (dir / "map.png").string();

@@ -145,7 +145,9 @@ void marksOf(te::Object& o, std::vector<Mark>& out) {
     if (const PlainMark* m = plainMark(type)) {
       add(m->label, m->colour, p);
     } else if (type == "Salvar") {
-      for (int n = 1; n <= 12; ++n)
+      // Every marker field the checkpoints component has (save1, save2, ...:
+      // the numbers are not all in a row), each flagged with its number.
+      for (int n = 1; n <= 99; ++n)
         if (te::Object* m = refField(c, "save" + std::to_string(n))) {
           Vec3 at = m->position();
           out.push_back({at.x, at.y, std::to_string(n), hex(0x20a040), true});
