@@ -2,6 +2,8 @@
 // scaffold (Andaime).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/animation/animation.h"
 #include "game/mechanisms/andaime.h"
 #include "game/mechanisms/colisores.h"
@@ -161,6 +163,52 @@ TEST_F(Wall, BlowingAddsUpOverBoxesUntilSevenTenths) {
     EXPECT_EQ(breaking.activeSelf(), box == 2);
   }
   EXPECT_NEAR(m.tempo, 0.8f, 1e-5f);  // counting stopped just past 0.8
+}
+
+// Held, the wall gives before it falls: its pieces turn about its foot toward
+// +x a little more with each blow (never back), and each blow puffs dust.
+struct LeaningWall : mechtest::MechWorld, ::testing::Test {
+  te::Object& root = make("muralha");
+  Muralha& m = root.add<Muralha>();
+  te::Object& top = make("concreto5", te::Vec3(0.7f, 2.5f, 0), &root);
+  te::Object& bottom = make("concreto1", te::Vec3(0, 0.5f, 0), &root);
+  te::Object& dust = make("poeira", te::Vec3(0.f), &root);
+  void SetUp() override {
+    m.concreto1 = &bottom;
+    m.concreto5 = &top;
+    m.poeira = &dust;
+    m.inclina = 7;
+    dust.setActive(false);
+    start();
+  }
+  float leanOf(const te::Object& o) const {  // degrees toward +x
+    te::Vec3 up = o.localRotation() * te::Vec3(0, 1, 0);
+    return glm::degrees(std::atan2(up.x, up.y));
+  }
+};
+
+TEST_F(LeaningWall, LeansFurtherWithEachBlowAndPuffsDustAtEach) {
+  float last = leanOf(top);
+  EXPECT_NEAR(last, 0.f, 1e-4f);
+  const te::Vec3 foot = m.pe;
+  const float reach = glm::length(top.localPosition() - foot);
+  for (int blow = 0; blow < 2; ++blow) {
+    Caixa::ok = true;
+    tick(m, 0.1f, 3);
+    EXPECT_TRUE(dust.activeSelf()) << "dust at blow " << blow + 1;
+    Caixa::ok = false;
+    tick(m, 0.1f, 2);
+    dust.setActive(false);
+    const float now = leanOf(top);
+    EXPECT_GT(now, last + 1.f) << "blow " << blow + 1;
+    EXPECT_LE(now, m.inclina + 1e-3f);
+    EXPECT_NEAR(glm::length(top.localPosition() - foot), reach, 1e-4f) << "turned about its foot";
+    EXPECT_NEAR(leanOf(bottom), now, 1e-3f) << "the whole wall leans together";
+    last = now;
+  }
+  // Between blows nothing moves.
+  tick(m, 0.1f, 10);
+  EXPECT_NEAR(leanOf(top), last, 1e-5f);
 }
 
 TEST_F(Wall, TheThresholdsAreSevenAndEightTenths) {

@@ -1,7 +1,9 @@
 #pragma once
+#include <vector>
 #include <cstdint>
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 
 namespace te {
 class Object;
@@ -22,12 +24,29 @@ class Muralha : public te::Component {
   te::Object* concreto6 = nullptr;
   float tempo = 0;                // seconds of blowing counted, never reset
   te::Object* squebra = nullptr;  // breaking sound
+  // The wall gives before it falls: it leans toward +x about its right foot
+  // (`pe`, in the root's space) by up to `inclina` degrees as the blowing adds
+  // up, and each blow that starts throws a puff of `poeira` (a dust burst).
+  // It falls from where it was built, so its fall is the same with or without.
+  float inclina = 0;
+  te::Vec3 pe{0.35f, 0, 0};
+  te::Object* poeira = nullptr;
 
   void start() override;
   void update() override;
 
  private:
   void setPiecesKinematic(bool on);
+  void lean(float degrees);
+  struct Rest {
+    te::Object* piece;
+    te::Vec3 position;
+    te::Quat rotation;
+  };
+  std::vector<Rest> rest_;  // the pieces' local places before any lean
+  float leaned_ = 0;
+  bool blowing_ = false;
+  bool fallen_ = false;
 };
 
 }  // namespace tressidor

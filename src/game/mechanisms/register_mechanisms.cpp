@@ -98,7 +98,10 @@ void register_mechanisms(te::Registry& r) {
       .field("concreto5", &Muralha::concreto5)
       .field("concreto6", &Muralha::concreto6)
       .field("tempo", &Muralha::tempo)
-      .field("squebra", &Muralha::squebra);
+      .field("squebra", &Muralha::squebra)
+      .field("inclina", &Muralha::inclina)
+      .field("pe", &Muralha::pe)
+      .field("poeira", &Muralha::poeira);
 
   r.add<Andaime>("Andaime")
       .field("anim", &Andaime::anim)
