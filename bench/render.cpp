@@ -173,8 +173,8 @@ void renderParticles(benchmark::State& state) {
   state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
 
-// Stage 1 at a checkpoint (0 the dusk street, 4 the warehouse, 9 the
-// garages) with the player running right, at the quality the settings menu
+// Stage 1 at a checkpoint (0 the dusk street, 4 the warehouse, 21 the
+// culvert under the street, 9 the garages) with the player running right, at the quality the settings menu
 // applies from the saved choice, with the moon's shadows off (the menu's
 // start) or on: the game steps between the timed renders.
 void renderStage1(benchmark::State& state) {
@@ -235,7 +235,7 @@ void renderStage1(benchmark::State& state) {
 
 BENCHMARK(renderStage1)
     ->ArgNames({"quality", "checkpoint", "shadows"})
-    ->ArgsProduct({{0, 1}, {0, 4, 9}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 4, 21, 9}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);
