@@ -7,7 +7,7 @@
 // (1) quality, with the player running right from the start. Run
 // with LP_NUM_THREADS=2 for the two-core figure.
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <chrono>
 #include <cstdlib>

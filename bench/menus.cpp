@@ -4,7 +4,7 @@
 // "rewrite" 0 leaves the labels alone after the first frames (the language
 // component switched off), 1 rewrites them every frame as the game does.
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include "app/session.h"
 #include "bench_support.h"

@@ -10,7 +10,7 @@
 // renderParticles: the same frame with 0 or 5000 live particles.
 // renderStage1: see below.
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <algorithm>
 #include <cstdlib>

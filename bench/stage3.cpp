@@ -4,7 +4,7 @@
 // physics, animation, particles); "Stage3YardRender" draws that moment at
 // 1280x720 on whatever GL the machine has (Mesa llvmpipe in CI).
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <filesystem>
 #include <memory>

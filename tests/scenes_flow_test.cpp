@@ -105,6 +105,19 @@ TEST(TitleMenu, StaysUpUntilStartAndGoesAFifthOfASecondLater) {
   EXPECT_EQ(m.prefs.writes.size(), 1u);
 }
 
+// A tap made before the game could take one (the page still loading) is
+// kept by the platform and starts the game when the title menu comes up.
+TEST(TitleMenu, ATapKeptFromLoadingStartsItWhenItComesUp) {
+  TitleMenu m(0);
+  m.world->platform().requestStart();
+  m.frames(1);
+  EXPECT_EQ(Naoapaga::i, 1);
+  EXPECT_EQ(m.prefs.writes, (Writes{{"i", 1}}));
+  EXPECT_FALSE(m.world->platform().takeStartRequest()) << "taken once";
+  m.seconds(0.3f);
+  EXPECT_FALSE(m.menu().activeSelf());
+}
+
 TEST(TitleMenu, ARestartInTheSameLaunchSkipsIt) {
   // Any stored value but 0 counts as dismissed, a hand-edited one too.
   for (int stored : {1, 2, -1}) {

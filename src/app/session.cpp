@@ -272,7 +272,28 @@ std::string Session::watchLine(te::Object& o) {
   return s + "}";
 }
 
+std::string Session::stateLine() { return stateMembers() + "}"; }
+
 std::string Session::traceLine() {
+  std::string s = stateMembers();
+  s += traceEvents();
+  if (!options_.watch.empty()) {
+    s += ",\"watch\":{";
+    bool firstW = true;
+    for (const auto& name : options_.watch) {
+      if (!firstW) s += ",";
+      firstW = false;
+      s += te::jsonQuote(name) + ":";
+      if (te::Object* o = findForWatch(*world_, name)) s += watchLine(*o);
+      else s += "null";
+    }
+    s += "}";
+  }
+  s += "}";
+  return s;
+}
+
+std::string Session::stateMembers() {
   te::World& w = *world_;
   std::string s = "{\"frame\":" + std::to_string(w.time().frame - 1) + ",\"time\":" + num(w.time().unscaledSinceStart) +
                   ",\"scene\":" + te::jsonQuote(w.scenes().currentName());
@@ -289,20 +310,6 @@ std::string Session::traceLine() {
        ",\"quality\":" + std::to_string(app.quality.level);
   if (const te::RenderSettings* look = te::renderSettingsOf(w)) s += ",\"fogDensity\":" + num(look->fogDensity);
   if (app.suspended) s += ",\"suspended\":true";
-  s += traceEvents();
-  if (!options_.watch.empty()) {
-    s += ",\"watch\":{";
-    bool firstW = true;
-    for (const auto& name : options_.watch) {
-      if (!firstW) s += ",";
-      firstW = false;
-      s += te::jsonQuote(name) + ":";
-      if (te::Object* o = findForWatch(w, name)) s += watchLine(*o);
-      else s += "null";
-    }
-    s += "}";
-  }
-  s += "}";
   return s;
 }
 

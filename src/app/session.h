@@ -54,6 +54,9 @@ class Session {
   void useInput(te::InputBackend* b);
   // The trace line of the frame just run (what --trace writes).
   std::string traceLine();
+  // The frame's state as a trace line without its events (which the trace
+  // reports once): what the web page's hooks read.
+  std::string stateLine();
   int64_t framesRun() const { return framesRun_; }
   double secondsRun() const { return secondsRun_; }
 
@@ -83,6 +86,7 @@ class Session {
   std::vector<bool> adOutcomeTraced_;
   size_t urlsTraced_ = 0;
   std::string traceEvents();
+  std::string stateMembers();
   std::string watchLine(te::Object& o);
   te::OutputFile record_;
   std::unique_ptr<te::InputRecorder> recorder_;

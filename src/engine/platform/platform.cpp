@@ -113,12 +113,6 @@ bool isOpenableUrl(const std::string& url) {
   return true;
 }
 
-void Platform::openUrl(const std::string& url) {
-  openedUrls.push_back(url);
-  if (recordUrlsOnly || !isOpenableUrl(url)) return;
-  spawnDetached("xdg-open", {url});
-}
-
 bool spawnDetached(const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));

@@ -2,6 +2,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace te {
@@ -81,10 +82,16 @@ class Platform {
   bool recordUrlsOnly = true;
   std::vector<std::string> openedUrls;
 
+  // A tap made before the game could take one (on the web, while the page
+  // was loading): the title menu takes it as its start.
+  void requestStart() { startRequested_ = true; }
+  bool takeStartRequest() { return std::exchange(startRequested_, false); }
+
   AdsService& ads() { return *ads_; }
   void setAds(AdsService* a) { ads_ = a ? a : &defaultAds_; }
 
  private:
+  bool startRequested_ = false;
   AdsService defaultAds_;
   AdsService* ads_ = &defaultAds_;
 };

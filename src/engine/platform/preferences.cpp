@@ -1,5 +1,7 @@
 #include "engine/platform/preferences.h"
 
+#include "engine/platform/storage.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -195,11 +197,7 @@ void FilePreferences::setInt(const std::string& key, int32_t value) {
     ::unlink(tmp.c_str());
     cannotSave(std::strerror(why));
   } else {
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-      ::fsync(dfd);
-      ::close(dfd);
-    }
+    persistFolder(dir);
   }
   lastWriteOk_ = ok;
 }

@@ -1,6 +1,6 @@
 #include "engine/render/gl_renderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,20 +18,19 @@ GlRenderer::~GlRenderer() = default;
 
 bool GlRenderer::init(std::string& error) {
   Impl& m = *impl_;
-  if (epoxy_gl_version() < 33) {
-    error = "OpenGL 3.3 is needed; the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-            std::to_string(epoxy_gl_version() % 10);
+  readGlCaps();
+  const GlCaps& caps = glCaps();
+  if (caps.version < (caps.es ? 30 : 33)) {
+    error = std::string(caps.es ? "OpenGL ES 3.0" : "OpenGL 3.3") + " is needed; the context offers " +
+            std::to_string(caps.version / 10) + "." + std::to_string(caps.version % 10);
     return false;
   }
-  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  std::string rname = renderer ? renderer : "";
+  const std::string& rname = caps.renderer;
   m.softwareGl = rname.find("llvmpipe") != std::string::npos || rname.find("softpipe") != std::string::npos ||
                  rname.find("SwiftShader") != std::string::npos;
   if (!m.buildPrograms(error)) return false;
   glGetIntegerv(GL_MAX_SAMPLES, &m.maxSamples);
-  if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
-    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m.maxAnisotropy);
+  if (caps.anisotropic) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m.maxAnisotropy);
   m.makeBuffers();
   m.makePatterns();
   m.makeShadowMaps();

@@ -184,20 +184,28 @@ vec3 windows(inout vec3 base) {
 vec3 finish(vec3 c);
 
 #if SHADOWS > 0
+#ifdef SHADOW_BOUNDS
+// Without a border colour, what lies outside the map is lit.
+float shadowTap(vec4 c) {
+  return any(lessThan(c.xy, vec2(0.0))) || any(greaterThan(c.xy, vec2(1.0))) ? 1.0 : texture(uShadows, c);
+}
+#else
+float shadowTap(vec4 c) { return texture(uShadows, c); }
+#endif
 // Percentage-closer filtering: four taps of the hardware's bilinear
 // comparison, a smooth tent over about four texels.
 float shadowAt(int idx) {
   vec3 p = vShadow[idx];
   float s = uShadowStep;
   float l = float(idx);
-  float sum = texture(uShadows, vec4(p.x - s, p.y - s, l, p.z)) + texture(uShadows, vec4(p.x + s, p.y - s, l, p.z)) +
-              texture(uShadows, vec4(p.x - s, p.y + s, l, p.z)) + texture(uShadows, vec4(p.x + s, p.y + s, l, p.z));
+  float sum = shadowTap(vec4(p.x - s, p.y - s, l, p.z)) + shadowTap(vec4(p.x + s, p.y - s, l, p.z)) +
+              shadowTap(vec4(p.x - s, p.y + s, l, p.z)) + shadowTap(vec4(p.x + s, p.y + s, l, p.z));
   return p.z >= 1.0 ? 1.0 : sum * 0.25;
 }
 #if SHADOW_TAPS == 1
 float shadowAt1(int idx) {
   vec3 p = vShadow[idx];
-  return p.z >= 1.0 ? 1.0 : texture(uShadows, vec4(p.xy, float(idx), p.z));
+  return p.z >= 1.0 ? 1.0 : shadowTap(vec4(p.xy, float(idx), p.z));
 }
 #define SHADOW_AT shadowAt1
 #else

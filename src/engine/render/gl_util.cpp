@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/gl_caps.h"
+
 namespace te {
 
 float toLinear(float c) { return std::pow(std::max(c, 0.f), 2.2f); }
@@ -30,10 +32,15 @@ GLuint compile(GLenum type, const char* src, std::string& error) {
 
 GLuint buildProgram(const char* vs, const char* fs, std::string& error, const std::string& defines,
                     const char* fsTail) {
+  // The sources are written for GLSL 3.30; their first line gives way to the
+  // context's own header, followed by what the context lacks in hardware.
+  const GlCaps& caps = glCaps();
+  std::string header = shaderHeader(caps);
+  if (!caps.borderClamp) header += "#define SHADOW_BOUNDS 1\n";
   auto withDefines = [&](const char* src) {
     std::string s = src;
     size_t eol = s.find('\n');
-    return s.substr(0, eol + 1) + defines + s.substr(eol + 1);
+    return header + defines + s.substr(eol + 1);
   };
   std::string vss = withDefines(vs), fss = withDefines(fs) + fsTail;
   GLuint v = compile(GL_VERTEX_SHADER, vss.c_str(), error);

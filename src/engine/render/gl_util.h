@@ -1,7 +1,7 @@
 #pragma once
 // Small OpenGL helpers shared by the renderer's passes: colour space,
 // program building and cached uniform locations.
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <string>
 #include <unordered_map>

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/render/gl_context.h"
+
 namespace te {
 
 GlWindow::~GlWindow() { close(); }
@@ -13,9 +15,7 @@ bool GlWindow::open(const std::string& title, int width, int height, bool hidden
     return false;
   }
   sdlVideo_ = true;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  requestGlContext();
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -31,7 +31,7 @@ bool GlWindow::open(const std::string& title, int width, int height, bool hidden
   }
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
-    error = std::string("cannot make an OpenGL 3.3 core context: ") + SDL_GetError();
+    error = std::string("cannot make ") + glContextName() + ": " + SDL_GetError();
     close();
     return false;
   }

@@ -1,6 +1,7 @@
 #pragma once
-// An SDL window with an OpenGL 3.3 core context (any SDL video driver,
-// the offscreen one included).
+// An SDL window with the platform's OpenGL context (gl_context.h): 3.3 core
+// on the desktop with any SDL video driver, the offscreen one included;
+// WebGL 2 in the browser.
 #include <string>
 
 struct SDL_Window;

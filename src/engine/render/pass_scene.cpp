@@ -242,12 +242,8 @@ void setFinishUniforms(Uniforms& u, const GlRenderer::Impl& m, const FrameView& 
 void beginScenePass(GlRenderer::Impl& m, const FrameView&) {
   GLuint target = m.sceneTarget();
   glBindFramebuffer(GL_FRAMEBUFFER, target);
-  if (target == 0) {
-    glDrawBuffer(GL_BACK);
-  } else {
-    GLenum drawBuf = GL_COLOR_ATTACHMENT0;
-    glDrawBuffers(1, &drawBuf);
-  }
+  const GLenum drawBuf = target == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0;
+  glDrawBuffers(1, &drawBuf);
   glViewport(0, 0, m.sceneW, m.sceneH);
   glClearColor(0.f, 0.f, 0.f, 1.f);
   glDepthMask(GL_TRUE);
@@ -257,7 +253,8 @@ void beginScenePass(GlRenderer::Impl& m, const FrameView&) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // mirrored projection
-  if (m.samples > 0) glEnable(GL_MULTISAMPLE);
+  // OpenGL ES always rasterises multisampled targets as such; it has no switch.
+  if (m.samples > 0 && !glCaps().es) glEnable(GL_MULTISAMPLE);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D_ARRAY, m.shadowTex);
   glVertexAttrib4f(3, 1, 1, 1, 1);

@@ -87,7 +87,8 @@ void shadowPass(GlRenderer::Impl& m, FrameView& f, uint64_t transformWrites) {
     const Mat4& lvp = f.shadows[idx].lightViewProj;
     glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
     glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, m.shadowTex, 0, GLint(idx));
-    glDrawBuffer(GL_NONE);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     glViewport(0, 0, kShadowSize, kShadowSize);
     glEnable(GL_DEPTH_TEST);

@@ -150,14 +150,20 @@ void GlRenderer::Impl::makeShadowMaps() {
   glGenTextures(1, &shadowTex);
   const GLenum T = GL_TEXTURE_2D_ARRAY;
   glBindTexture(T, shadowTex);
-  glTexImage3D(T, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, kMaxShadowMaps, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-               nullptr);
+  glTexImage3D(T, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, kMaxShadowMaps, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
   glTexParameteri(T, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(T, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(T, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-  glTexParameteri(T, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-  const float border[] = {1, 1, 1, 1};
-  glTexParameterfv(T, GL_TEXTURE_BORDER_COLOR, border);
+  if (glCaps().borderClamp) {
+    glTexParameteri(T, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(T, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float border[] = {1, 1, 1, 1};
+    glTexParameterfv(T, GL_TEXTURE_BORDER_COLOR, border);
+  } else {
+    // The scene shader tests the map's bounds itself (SHADOW_BOUNDS).
+    glTexParameteri(T, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(T, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
   glTexParameteri(T, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(T, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
 }
@@ -243,7 +249,10 @@ void GlRenderer::Impl::ensureTargets(int sw, int sh, int wantSamples) {
     sceneFbo = framebufferOf(sceneTex, sceneDepth);
   }
   // The sky's dome, in linear light (half floats: no banding in the dark gradient).
-  domeTex = targetTexture(GL_RGBA16F, GL_HALF_FLOAT, sw, sh, GL_NEAREST);
+  // Where float targets cannot be drawn into (many phones), 8 bits a channel.
+  domeFormat = glCaps().floatColorBuffers ? GL_RGBA16F : GL_RGBA8;
+  domeTex = domeFormat == GL_RGBA16F ? targetTexture(GL_RGBA16F, GL_HALF_FLOAT, sw, sh, GL_NEAREST)
+                                     : targetTexture(GL_RGBA8, GL_UNSIGNED_BYTE, sw, sh, GL_NEAREST);
   domeFbo = framebufferOf(domeTex, 0);
   finalTex = targetTexture(GL_RGBA8, GL_UNSIGNED_BYTE, width, height, GL_NEAREST);
   finalDepth = depthBuffer(width, height);

@@ -2,7 +2,8 @@
 // What the renderer keeps from frame to frame: programs, meshes on the GPU,
 // patterns, render targets, the shadow maps and the UI's text textures. The
 // passes (passes.h) draw with it.
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
+#include "engine/render/gl_caps.h"
 
 #include <map>
 #include <string>
@@ -93,6 +94,7 @@ struct GlRenderer::Impl {
   GlProgram sky, skyDome, skyline;
   // The sky's dome as last drawn, and what it was drawn from.
   GLuint domeFbo = 0, domeTex = 0;
+  GLenum domeFormat = 0;  // GL_RGBA16F, or GL_RGBA8 where float targets cannot be drawn
   std::vector<float> domeKey;
   // Software rasterizers (llvmpipe) take a slow path for the sampler's own
   // anisotropic filtering; there the shader probes the pattern itself.

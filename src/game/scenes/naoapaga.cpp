@@ -4,6 +4,7 @@
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/platform/platform.h"
 #include "game/progress/keys.h"
 
 namespace tressidor {
@@ -28,6 +29,7 @@ void Naoapaga::update() {
     te::setActive(menuobj, true);
     uso = true;
     if (anim) anim->setEnabled(false);
+    if (world().platform().takeStartRequest()) Inicia();
   }
   if (t >= kMenuHiddenAfter) te::setActive(menuobj, false);
 }
