@@ -98,7 +98,8 @@ void frame() {
 
 }  // namespace
 
-int runWindowed(const Options& options) {
+// The web build has no level designer's overlay.
+int runWindowed(const Options& options, WindowOverlay*) {
   game = new WebGame;  // lives as long as the page
   WebGame& g = *game;
   g.options = options;

@@ -165,13 +165,18 @@ test('a hidden tab comes back paused', async () => {
 test('a tap while the page is still loading starts the game when it comes', async () => {
   const page = await env.page();
   const fingers = new Fingers(page);
+  // The data arrives as slowly as on a phone's network.
+  await page.route('**/tressidor.data', async (route) => {
+    await new Promise((resolve) => setTimeout(resolve, 2500));
+    await route.continue();
+  });
   await page.goto(env.base + '?scene=1', { waitUntil: 'commit' });
   await page.waitForSelector('#loading');
   assert.equal(await page.evaluate(() => window.tressidor.ready), false, 'tapped before the game ran');
   await fingers.tap(W / 2, H / 2);
   await page.waitForFunction(() => window.tressidor.ready, null, { timeout: 60000 });
-  const s = await waitForState(page, (st) => st.scene === '1' && st['Naoapaga.i'] === 1, 10000, 'the start from the early tap');
-  assert.equal(s['Naoapaga.uso'], false);
+  await waitForState(page, (st) => st.scene === '1' && st['Naoapaga.i'] === 1 && !st['Naoapaga.uso'], 10000,
+    'the start from the early tap');
   noProblems(page);
 });
 

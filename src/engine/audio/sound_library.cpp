@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/threads.h"
 #include "engine/scene/loader.h"
 
 namespace te {
@@ -88,6 +89,7 @@ std::shared_ptr<const Pcm> SoundLibrary::clip(const std::string& name, std::stri
 
 bool SoundLibrary::enqueue(const std::string& name, Entry& e) {
   if (e.queued || e.rendering) return true;
+  if (!threadsAvailable()) workerFailed_ = true;
   if (!worker_.joinable() && !workerFailed_) {
     try {
       worker_ = std::thread([this] { work(); });

@@ -1,0 +1,7 @@
+#include "engine/core/threads.h"
+
+namespace te {
+
+bool threadsAvailable() { return true; }
+
+}  // namespace te
