@@ -125,6 +125,7 @@ void GlRenderer::render(World& w) {
 
   if (m.frame % 120 == 0) m.evictTexts();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  m.paceFrames();
 }
 
 void GlRenderer::present() {

@@ -27,6 +27,7 @@ RenderTier tierOf(const QualitySettings& q, int maxSamples) {
 }
 
 GlRenderer::Impl::~Impl() {
+  if (lastFrame) glDeleteSync(lastFrame);
   for (auto& [k, m] : meshes) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
@@ -402,6 +403,16 @@ GLuint GlRenderer::Impl::textTexture(const std::string& s, int px, int& w, int& 
   w = it->second.w;
   h = it->second.h;
   return it->second.tex;
+}
+
+void GlRenderer::Impl::paceFrames() {
+  GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (lastFrame) {
+    // A second at most: a lost context must not hang the game.
+    glClientWaitSync(lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1'000'000'000));
+    glDeleteSync(lastFrame);
+  }
+  lastFrame = done;
 }
 
 void GlRenderer::Impl::evictTexts() {

@@ -135,6 +135,12 @@ struct GlRenderer::Impl {
   ShadowKey shadowKey;
   bool shadowValid = false;
 
+  // The fence of the frame before: a frame waits for it, so the driver never
+  // queues more than one frame of commands ahead of the GPU (with nothing
+  // waiting on it, as offscreen, a software driver would queue without end).
+  GLsync lastFrame = nullptr;
+  void paceFrames();
+
   TextRenderer text;
   bool textOk = false;
   std::map<std::string, TextTexture> texts;
