@@ -51,6 +51,27 @@ TEST_P(Shapes, ClosedOutwardFacingAndSized) {
     }
 }
 
+// The extent culling takes for a shape holds all of its geometry, however
+// lopsided the size it is given, and is no larger than it needs to be.
+TEST(Render, CullingExtentHoldsTheWholeShape) {
+  const char* shapes[] = {"box", "plane", "sphere", "capsule", "cylinder"};
+  const te::Vec3 sizes[] = {{1, 1, 1}, {2, 0.2f, 0.3f}, {0.2f, 3, 0.5f}, {0.4f, 0.1f, 5}};
+  for (const char* shape : shapes)
+    for (te::Vec3 size : sizes) {
+      SCOPED_TRACE(std::string(shape) + " " + std::to_string(size.x) + "," + std::to_string(size.y) + "," +
+                   std::to_string(size.z));
+      te::MeshData m = te::buildMesh(shape, size, 48);
+      te::Vec3 half = te::meshHalfExtent(shape, size);
+      te::Vec3 reach(0.f);
+      for (const auto& v : m.vertices) reach = glm::max(reach, glm::abs(v.position));
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_LE(reach[k], half[k] + 1e-4f) << "axis " << k;
+        EXPECT_GE(reach[k], half[k] * 0.98f - 1e-4f) << "axis " << k;
+      }
+    }
+  EXPECT_EQ(te::meshHalfExtent("nothing", te::Vec3(1)), te::Vec3(0.f));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Render, Shapes,
     ::testing::Values(ShapeCase{"box", {2, 1, 3}, 6.f, {2, 1, 3}},

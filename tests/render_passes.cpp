@@ -195,3 +195,34 @@ TEST_F(PassRender, FrameDrawnStraightIntoTheWindowMatchesTheKeptImage) {
 }
 
 }  // namespace
+
+namespace {
+// Against the dark, seen by a camera at the origin looking along +z: a long bar
+// whose centre is far right of the view but whose end reaches into it, a
+// sphere stretched tall whose centre is above the view and whose lower end
+// hangs into it, and two boxes wholly out of it (behind the camera, far left).
+const char* kAtTheEdges = R"({"settings": {"fog": false, "ambient": "#000000",
+    "sky": {"skyline": [], "top": "#000000", "horizon": "#000000", "stars": 0}},
+  "objects": [
+    {"name": "Bar", "position": [24, 0, 10], "components": [
+      {"type": "Mesh", "shape": "box", "size": [40, 1, 1], "color": "#000000", "emissive": "#ffffff"}]},
+    {"name": "Drop", "position": [-5, 16, 10], "scale": [1, 30, 1], "components": [
+      {"type": "Mesh", "shape": "sphere", "size": [1, 0.1, 0.1], "color": "#000000", "emissive": "#ffffff"}]},
+    {"name": "Behind", "position": [0, 0, -10], "components": [
+      {"type": "Mesh", "shape": "box", "size": [2, 2, 2], "color": "#000000", "emissive": "#ffffff"}]},
+    {"name": "Aside", "position": [-40, 0, 10], "components": [
+      {"type": "Mesh", "shape": "box", "size": [2, 2, 2], "color": "#000000", "emissive": "#ffffff"}]},
+    {"name": "Eye", "components": [{"type": "Camera", "background": "#000000", "fieldOfView": 60}]}]})";
+}  // namespace
+
+// What lies wholly outside the view is not drawn; what reaches into it is,
+// however far its centre lies outside.
+TEST_F(PassRender, OnlyMeshesReachingIntoTheViewAreDrawn) {
+  open(kAtTheEdges);
+  quality() = {1, 1, 1, 2};
+  auto rgba = frame();
+  EXPECT_EQ(renderer_->stats().meshes, 2) << "the bar and the drop";
+  EXPECT_GT(meanLuma(rgba, 0.80f, 0.485f, 0.95f, 0.515f), 150.f) << "the bar's end";
+  EXPECT_GT(meanLuma(rgba, 0.25f, 0.10f, 0.26f, 0.35f), 150.f) << "the drop's lower end";
+  EXPECT_LT(meanLuma(rgba, 0.40f, 0.60f, 0.60f, 0.90f), 60.f) << "dark elsewhere";
+}

@@ -4,6 +4,7 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/render/frame_view.h"
+#include "engine/render/mesh_data.h"
 #include "engine/render/particles.h"
 
 namespace te {
@@ -37,6 +38,7 @@ void gatherObjects(World& w, FrameView& f) {
         it.centre = o->position();
         Vec3 s = o->lossyScale();
         it.radius = 0.5f * glm::length(mesh->size * glm::abs(s));
+        it.bound = glm::length(meshHalfExtent(mesh->shape, mesh->size) * glm::abs(s));
         f.items.push_back(it);
       } else if (auto* light = dynamic_cast<const Light*>(c.get())) {
         if (light->intensity <= 0) continue;
@@ -113,17 +115,18 @@ void placeCamera(World& w, FrameView& f) {
   f.viewProj = f.proj * f.view;
 }
 
+// Meshes wholly outside the view make no fragment there: the scene passes
+// skip them (the shadow maps choose their casters themselves).
+void cullMeshes(FrameView& f) {
+  ViewPlanes view(f.viewProj);
+  for (DrawItem& it : f.items) it.inView = !view.outside(it.centre, it.bound);
+}
+
 // Point lights whose reach lies wholly outside the view light nothing seen;
 // glows are kept when their own size reaches into it.
 void cullLights(FrameView& f) {
-  Mat4 t = glm::transpose(f.viewProj);
-  Vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-  for (Vec4& pl : planes) pl /= glm::length(Vec3(pl));
-  auto outside = [&](Vec3 p, float r) {
-    for (const Vec4& pl : planes)
-      if (glm::dot(Vec3(pl), p) + pl.w < -r) return true;
-    return false;
-  };
+  ViewPlanes view(f.viewProj);
+  auto outside = [&](Vec3 p, float r) { return view.outside(p, r); };
   for (const PointLightInfo& p : f.points)
     if ((p.halo > 0 || p.cone > 0) && !outside(p.pos, std::max(p.halo, p.cone))) f.glows.push_back(p);
   std::erase_if(f.points, [&](const PointLightInfo& p) { return outside(p.pos, p.range); });
@@ -153,6 +156,7 @@ void gatherFrame(World& w, GlRenderer::Impl& m, FrameView& f) {
   placeCamera(w, f);
   if (f.look.sky.horizonFromCamera && f.hasCamera) f.look.sky.horizon = f.background;
   cullLights(f);
+  cullMeshes(f);
 }
 
 }  // namespace te

@@ -19,6 +19,24 @@ struct DrawItem {
   Mat4 model;
   Vec3 centre;
   float radius;
+  float bound;          // a sphere round centre holding all of the mesh
+  bool inView = true;   // some of it may be inside the camera's view
+};
+
+// The six planes of a view (perspective or orthographic), facing in, of unit normal.
+struct ViewPlanes {
+  Vec4 planes[6];
+  explicit ViewPlanes(const Mat4& viewProj) {
+    Mat4 t = glm::transpose(viewProj);
+    Vec4 p[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (int i = 0; i < 6; ++i) planes[i] = p[i] / glm::length(Vec3(p[i]));
+  }
+  // Whether the sphere lies wholly outside.
+  bool outside(Vec3 p, float r) const {
+    for (const Vec4& pl : planes)
+      if (glm::dot(Vec3(pl), p) + pl.w < -r) return true;
+    return false;
+  }
 };
 
 struct PointLightInfo {

@@ -91,6 +91,16 @@ void disc(MeshData& m, float r, float y, bool up, int seg) {
 
 }  // namespace
 
+Vec3 meshHalfExtent(const std::string& shape, Vec3 size) {
+  Vec3 a = glm::abs(size) * 0.5f;
+  if (shape == "box") return a;
+  if (shape == "plane") return Vec3(a.x, 0.f, a.z);
+  if (shape == "sphere") return Vec3(a.x);
+  if (shape == "capsule") return Vec3(a.x, std::max(a.x, a.y), a.x);
+  if (shape == "cylinder") return Vec3(a.x, a.y, a.x);
+  return Vec3(0.f);  // nothing is drawn
+}
+
 MeshData buildMesh(const std::string& shape, Vec3 size, int detail) {
   MeshData m;
   int seg = std::clamp(detail, 6, 128);

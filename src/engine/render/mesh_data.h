@@ -25,6 +25,9 @@ struct MeshData {
 // size.x. Capsule and cylinder: diameter size.x, total height size.y, along y.
 // Plane: size.x by size.z, facing +y. `detail` sets the segments of round shapes.
 // An unknown shape gives an empty mesh.
+// Half the extent along each local axis of what buildMesh makes of `shape`
+// and `size` (the geometry is centred on the origin): for culling.
+Vec3 meshHalfExtent(const std::string& shape, Vec3 size);
 MeshData buildMesh(const std::string& shape, Vec3 size, int detail = 24);
 
 }  // namespace te

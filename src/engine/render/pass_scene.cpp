@@ -218,7 +218,7 @@ class SceneDrawer {
 std::vector<const DrawItem*> ordered(const FrameView& f, bool wantOpaque) {
   std::vector<const DrawItem*> out;
   for (const auto& it : f.items)
-    if (opaque(&it) == wantOpaque) out.push_back(&it);
+    if (it.inView && opaque(&it) == wantOpaque) out.push_back(&it);
   if (wantOpaque)
     std::sort(out.begin(), out.end(), [&](const DrawItem* a, const DrawItem* b) {
       return distance(a->centre, f.camPos) - a->radius < distance(b->centre, f.camPos) - b->radius;

@@ -3,6 +3,7 @@
 // a transform, a caster or a pose changed.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/render/passes.h"
@@ -48,8 +49,21 @@ void placeShadowMaps(FrameView& f) {
 
 bool castsShadow(const DrawItem& it) { return it.mesh->castShadows && it.mesh->color.a >= 0.5f; }
 
+// The casters within reach of each map (what lies wholly outside a map's box
+// leaves no depth in it), map by map.
+std::vector<std::vector<const DrawItem*>> castersOf(const FrameView& f) {
+  std::vector<std::vector<const DrawItem*>> out(f.shadows.size());
+  for (size_t k = 0; k < f.shadows.size(); ++k) {
+    ViewPlanes box(f.shadows[k].lightViewProj);
+    for (const DrawItem& it : f.items)
+      if (castsShadow(it) && !box.outside(it.centre, it.bound)) out[k].push_back(&it);
+  }
+  return out;
+}
+
 // What the maps would be drawn from: the same key means the same maps.
-GlRenderer::Impl::ShadowKey keyOf(const FrameView& f, uint64_t transformWrites) {
+GlRenderer::Impl::ShadowKey keyOf(const FrameView& f, const std::vector<std::vector<const DrawItem*>>& casters,
+                                  uint64_t transformWrites) {
   GlRenderer::Impl::ShadowKey key;
   key.transformWrites = transformWrites;
   for (const ShadowInfo& s : f.shadows) key.matrices.push_back(s.lightViewProj);
@@ -58,12 +72,15 @@ GlRenderer::Impl::ShadowKey keyOf(const FrameView& f, uint64_t transformWrites) 
     const auto* b = static_cast<const unsigned char*>(p);
     for (size_t k = 0; k < n; ++k) h = (h ^ b[k]) * 1099511628211ull;
   };
-  for (const DrawItem& it : f.items) {
-    if (!castsShadow(it)) continue;
-    const Mesh* mp = it.mesh;
-    mix(&mp, sizeof mp);
-    mix(&it.mesh->size, sizeof it.mesh->size);
-    mix(&it.model, sizeof it.model);
+  for (const auto& list : casters) {
+    size_t n = list.size();
+    mix(&n, sizeof n);
+    for (const DrawItem* it : list) {
+      const Mesh* mp = it->mesh;
+      mix(&mp, sizeof mp);
+      mix(&it->mesh->size, sizeof it->mesh->size);
+      mix(&it->model, sizeof it->model);
+    }
   }
   for (const RigPose& pose : f.rigs) mix(pose.joints.data(), pose.joints.size() * sizeof(Mat4));
   mix(&f.blendWeights, sizeof f.blendWeights);
@@ -77,7 +94,8 @@ void shadowPass(GlRenderer::Impl& m, FrameView& f, uint64_t transformWrites) {
   placeShadowMaps(f);
   m.stats.shadowMaps = int(f.shadows.size());
   if (f.shadows.empty()) return;
-  GlRenderer::Impl::ShadowKey key = keyOf(f, transformWrites);
+  const auto casters = castersOf(f);
+  GlRenderer::Impl::ShadowKey key = keyOf(f, casters, transformWrites);
   if (m.shadowValid && key == m.shadowKey) return;
   m.shadowKey = std::move(key);
   m.shadowValid = true;
@@ -98,8 +116,8 @@ void shadowPass(GlRenderer::Impl& m, FrameView& f, uint64_t transformWrites) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.f);
-    for (const DrawItem& it : f.items) {
-      if (!castsShadow(it)) continue;
+    for (const DrawItem* caster : casters[idx]) {
+      const DrawItem& it = *caster;
       const GpuMesh& g = m.mesh(it.mesh->shape, it.mesh->size);
       Mat4 mvp = lvp * it.model;
       glUniformMatrix4fv(m.shadow.u("uLightMvp"), 1, GL_FALSE, &mvp[0][0]);
