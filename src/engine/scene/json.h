@@ -54,9 +54,9 @@ struct JsonError {
 };
 
 // The most values (numbers, strings, arrays, objects...) one document may
-// hold: fifty times the largest file the game ships, so that a file of
+// hold: twenty-five times the largest file the game ships, so that a file of
 // millions of tiny values is refused before it takes gigabytes.
-constexpr size_t kMaxJsonValues = 1000000;
+constexpr size_t kMaxJsonValues = 500000;
 
 // Parses `text`. On failure returns false and fills `error`.
 // Nesting deeper than 200 levels is refused rather than risking the stack,
