@@ -60,9 +60,9 @@ std::vector<Checkpoint> allCheckpoints(const std::filesystem::path& dir) {
 // The intro's time, and how long the player stands idle in each phase.
 constexpr double kIntro = 5, kIdle = 20;
 
-// The checkpoints are tried in a few parts that run side by side (each a
-// whole minute of play per checkpoint); part k takes every kParts-th one.
-constexpr int kParts = 4;
+// The checkpoints are tried in a few shards that run side by side (each a
+// whole minute of play per checkpoint); shard k takes every kShards-th one.
+constexpr int kShards = 4;
 class CheckpointIdle : public ::testing::TestWithParam<int> {};
 
 }  // namespace
@@ -71,7 +71,7 @@ TEST_P(CheckpointIdle, EveryCheckpointIsSafeUnderTheTitleMenuAndInPlay) {
   auto dir = testutil::scratchDir("checkpoint_idle_" + std::to_string(GetParam()));
   const std::vector<Checkpoint> all = allCheckpoints(dir);
   EXPECT_GE(all.size(), size_t(9)) << "stage 1's markers were not found";
-  for (size_t i = size_t(GetParam()); i < all.size(); i += kParts) {
+  for (size_t i = size_t(GetParam()); i < all.size(); i += kShards) {
     const Checkpoint& c = all[i];
     const std::string what = "checkpoint " + std::to_string(c.n) + " of stage " + c.scene;
     const auto data = dir / ("data" + c.scene + "_" + std::to_string(c.n));
@@ -108,4 +108,4 @@ TEST_P(CheckpointIdle, EveryCheckpointIsSafeUnderTheTitleMenuAndInPlay) {
   std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, CheckpointIdle, ::testing::Range(0, kParts));
+INSTANTIATE_TEST_SUITE_P(Shard, CheckpointIdle, ::testing::Range(0, kShards));

@@ -22,12 +22,7 @@ namespace {
 // plain launch. Ending the run is quitting: the store is written through.
 struct Launch : testutil::Launch {
   explicit Launch(const std::filesystem::path& data, const std::string& scene = "", const std::string& script = "")
-      : testutil::Launch(data, withScene(scene), script) {}
-  static Options withScene(const std::string& scene) {
-    Options o;
-    o.scene = scene;
-    return o;
-  }
+      : testutil::Launch(data, testutil::sceneOptions(scene), script) {}
   // The scene's checkpoints component, if it has one.
   Salvar* checkpoints() {
     for (auto& o : world().objects())

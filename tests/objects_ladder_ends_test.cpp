@@ -62,7 +62,7 @@ struct LadderRun {
 
   LadderRun(const std::string& scene, const std::string& path)
       : dir(testutil::scratchDir("ladder_ends_" + scene)),
-        run(dir / "data", withScene(scene), ""),
+        run(dir / "data", testutil::sceneOptions(scene), ""),
         where(scene + " " + path) {
     run.session().prefs().setInt("i", 1);
     // Stage 3 begins with the stand-up at the roadside: let it end first.
@@ -71,11 +71,6 @@ struct LadderRun {
     e = ladder ? ladder->get<Escada>() : nullptr;
   }
   ~LadderRun() { std::filesystem::remove_all(dir); }
-  static tressidor::Options withScene(const std::string& scene) {
-    tressidor::Options o;
-    o.scene = scene;
-    return o;
-  }
   te::Object& player() { return *e->jogador; }
   void hold(te::Key k, bool on) { run.world().input().held[int(k)] = on; }
   void releaseAll() {

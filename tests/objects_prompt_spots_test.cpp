@@ -43,7 +43,7 @@ struct SceneRun {
   std::filesystem::path dir;
   testutil::Launch run;
   explicit SceneRun(const std::string& scene)
-      : dir(testutil::scratchDir("prompt_spots_" + scene)), run(dir / "data", withScene(scene), "") {
+      : dir(testutil::scratchDir("prompt_spots_" + scene)), run(dir / "data", testutil::sceneOptions(scene), "") {
     run.session().prefs().setInt("i", 1);
     run.seconds(scene == "3" ? 5.5 : 0.2);
     // No dog or guard wakes on him while he is put from spot to spot.
@@ -51,11 +51,6 @@ struct SceneRun {
     for (te::Component* c : world().ofType<tressidor::IaHumano>()) c->object().setActive(false);
   }
   ~SceneRun() { std::filesystem::remove_all(dir); }
-  static tressidor::Options withScene(const std::string& scene) {
-    tressidor::Options o;
-    o.scene = scene;
-    return o;
-  }
   te::World& world() { return run.world(); }
   te::Object& player() { return *run.player(); }
   Jogador& jogador() { return *player().get<Jogador>(); }

@@ -27,6 +27,13 @@ inline void sandboxAsStageOne(tressidor::Session& s) {
 // A file of the tests' data folder.
 inline std::string testData(const std::string& name) { return std::string(TRESSIDOR_TEST_DATA) + "/" + name; }
 
+// Options playing the scene NAME of the asset folder.
+inline tressidor::Options sceneOptions(const std::string& scene) {
+  tressidor::Options o;
+  o.scene = scene;
+  return o;
+}
+
 // Options playing a scene file of the tests' data folder, and a script file
 // of it when `scriptFile` is not empty.
 inline tressidor::Options dataScene(const std::string& scene, const std::string& scriptFile = "") {
@@ -40,7 +47,7 @@ class ScenarioRun {
  public:
   // `name` keeps the temporary folder (preferences, script) apart from other tests.
   ScenarioRun(const std::string& name, const std::string& script, const std::string& scene = "Sandbox")
-      : ScenarioRun(name, withScene(scene), script) {}
+      : ScenarioRun(name, sceneOptions(scene), script) {}
   // With options of one's own (a scene file, a script file): `script`, when not
   // empty, is written to a file and played instead of `options.script`.
   ScenarioRun(const std::string& name, tressidor::Options o, const std::string& script)
@@ -106,11 +113,6 @@ class ScenarioRun {
   }
 
  private:
-  static tressidor::Options withScene(const std::string& scene) {
-    tressidor::Options o;
-    o.scene = scene;
-    return o;
-  }
   std::filesystem::path dir_;
   std::unique_ptr<tressidor::Session> session_;
   bool started_ = false;

@@ -49,7 +49,7 @@ class Launch : public testutil::Launch {
  public:
   Launch(const std::string& name, const std::string& script, const std::string& scene,
       const std::map<std::string, int32_t>& stored = {})
-      : testutil::Launch(seeded(name, stored), withScene(scene), script) {}
+      : testutil::Launch(seeded(name, stored), testutil::sceneOptions(scene), script) {}
   ~Launch() {
     quit();
     fs::remove_all(dir_);
@@ -74,11 +74,6 @@ class Launch : public testutil::Launch {
     te::FilePreferences prefs((data / "preferences").string());
     for (const auto& [k, v] : stored) prefs.setInt(k, v);
     return data;
-  }
-  static Options withScene(const std::string& scene) {
-    Options o;
-    o.scene = scene;
-    return o;
   }
   fs::path dir_ = fs::path(session().options().dataDir).parent_path();
 };
