@@ -152,7 +152,9 @@ class SceneDrawer {
     // A draw wholly outside what the shadow maps cover needs no lookups.
     int shadows = int(f_.shadows.size());
     if (shadows > 0 && distance(centre, f_.shadows[0].centre) - radius > f_.shadows[0].radius) shadows = 0;
-    SceneVariant v{shadows, int(f_.dirLights.size()), np, nv, taps, windows, f_.tier.shadowTaps};
+    // One variant shades every vertex light slot: the slots a draw leaves
+    // empty add nothing (their colour is black), and the programs stay few.
+    SceneVariant v{shadows, int(f_.dirLights.size()), np, kMaxVertexLights, taps, windows, f_.tier.shadowTaps};
     SceneProgram* sp = m_.sceneProgram(v);
     if (!sp) return nullptr;
     if (sp != bound_) {
@@ -172,6 +174,11 @@ class SceneDrawer {
       glUniform3fv(u.vPos[k], 1, &p->pos[0]);
       glUniform3fv(u.vColor[k], 1, &p->color[0]);
       glUniform1f(u.vInvRange2[k], 1.f / std::max(p->range * p->range, 1e-6f));
+    }
+    for (int k = nv; k < kMaxVertexLights; ++k) {
+      glUniform3f(u.vPos[k], 0.f, 0.f, 0.f);
+      glUniform3f(u.vColor[k], 0.f, 0.f, 0.f);
+      glUniform1f(u.vInvRange2[k], 0.f);
     }
     m_.stats.pixelLights = std::max(m_.stats.pixelLights, np);
     m_.stats.vertexLights = std::max(m_.stats.vertexLights, nv);
