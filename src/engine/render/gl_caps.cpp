@@ -24,6 +24,7 @@ void readGlCaps() {
   // "4.5 (Core Profile) Mesa 22.3.6", "OpenGL ES 3.0 (WebGL 2.0 ...)"
   const char* esPrefix = "OpenGL ES ";
   c.es = v.rfind(esPrefix, 0) == 0;
+  c.webgl = c.es && v.find("WebGL") != std::string::npos;
   int major = 0, minor = 0;
   std::sscanf(v.c_str() + (c.es ? std::strlen(esPrefix) : 0), "%d.%d", &major, &minor);
   c.version = major * 10 + minor;

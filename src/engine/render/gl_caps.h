@@ -7,6 +7,7 @@ namespace te {
 
 struct GlCaps {
   bool es = false;                // OpenGL ES (WebGL 2): GLSL ES shaders, no GL_MULTISAMPLE switch
+  bool webgl = false;             // a browser's WebGL: no waiting on the GPU (the page paces frames)
   int version = 0;                // major * 10 + minor
   bool borderClamp = true;        // GL_CLAMP_TO_BORDER with a border colour
   bool floatColorBuffers = true;  // half-float colour targets can be drawn into

@@ -406,6 +406,9 @@ GLuint GlRenderer::Impl::textTexture(const std::string& s, int px, int& w, int& 
 }
 
 void GlRenderer::Impl::paceFrames() {
+  // WebGL waits on no fence (its longest wait is none at all), and the
+  // browser keeps its own frames in flight in check.
+  if (glCaps().webgl) return;
   GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   if (lastFrame) {
     // A second at most: a lost context must not hang the game.
