@@ -409,10 +409,52 @@ TEST_F(Scaffold, TheBallAtTheTargetStartsTheAnimatorAndTheBreakAndMovingMotorsRe
   target.setPosition(ball.position() + te::Vec3(0, 0, 6.0f));
   tick(a, 0.1f);
   EXPECT_TRUE(anim.enabled());
-  EXPECT_TRUE(breaking.activeSelf());
+  EXPECT_FALSE(breaking.activeSelf()) << "the ball is still on its way";
   EXPECT_TRUE(motor[1]->activeSelf()) << "x still moves: its motor is on again";
   EXPECT_FALSE(motor[2]->activeSelf()) << "up at its limit: off";
   EXPECT_FALSE(motor[0]->activeSelf());
+}
+
+// The ball within reach swings into the concrete, and the concrete gives way
+// (rubble in, the break heard) in the frame the ball's surface touches it,
+// however far the ball was when it set off; then the ball swings back.
+TEST(ScaffoldBurst, TheConcreteBurstsInTheFrameTheBallStrikesIt) {
+  for (float gap : {0.3f, 1.9f, 4.0f}) {
+    mechtest::MechWorld m;
+    // The scaffold at rest, where it stays: the ball at (0, -5, 17).
+    te::Object& scaffold = m.make("andaime", te::Vec3(0, -4, 17));
+    te::Object& ball = m.make("esfera", te::Vec3(0, -1, 0), &scaffold);
+    te::Object& wall = m.make("concreto", te::Vec3(0.45f + gap + 0.5f, -3, 17));
+    wall.add<te::BoxCollider>().size = te::Vec3(1, 9, 3);
+    te::Object& rubble = m.make("escombros");
+    te::Object& breaking = m.sound("squebra");
+    Andaime& a = scaffold.add<Andaime>();
+    a.esfera = &ball;
+    a.concreto = &wall;
+    a.escombros = &rubble;
+    a.squebra = &breaking;
+    a.raio = 0.45f;
+    m.start();
+    const te::Vec3 rest = ball.localPosition();  // on the scaffold, which drives back on its own
+    float touchedAt = -1, burstAt = -1;
+    for (int i = 0; i < 200 && burstAt < 0; ++i) {
+      m.tick(a, 0.01f);
+      te::Vec3 out = glm::max(glm::abs(ball.position() - wall.position()) - te::Vec3(0.5f, 4.5f, 1.5f), te::Vec3(0.f));
+      const float surfaceGap = glm::length(out) - a.raio;
+      if (touchedAt < 0 && surfaceGap <= 1e-3f) touchedAt = float(i);
+      if (!wall.activeSelf()) burstAt = float(i);
+      if (burstAt < 0) {
+        EXPECT_FALSE(rubble.activeSelf()) << gap;
+        EXPECT_FALSE(breaking.activeSelf()) << gap;
+      }
+    }
+    ASSERT_GE(burstAt, 0) << gap << ": never burst";
+    EXPECT_EQ(burstAt, touchedAt) << gap << ": the burst and the touch";
+    EXPECT_TRUE(rubble.activeSelf()) << gap;
+    EXPECT_TRUE(breaking.activeSelf()) << gap;
+    m.tick(a, 0.01f, 100);
+    EXPECT_NEAR(glm::length(ball.localPosition() - rest), 0.f, 1e-3f) << gap << ": back in its place";
+  }
 }
 
 }  // namespace

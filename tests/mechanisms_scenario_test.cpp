@@ -181,10 +181,17 @@ TEST(MechanismsPlay, TheScaffoldDrivenByItsPlatesBreaksTheConcrete) {
   ASSERT_TRUE(p.runUntil(1, [] { return Andaime::posx; }));
   EXPECT_FALSE(anim.enabled());
   ASSERT_TRUE(p.runUntil(6, [&] { return anim.enabled(); }));
-  EXPECT_TRUE(p.area("Andaime/squebra").activeSelf());
-  EXPECT_LE(te::distance(p.area("Andaime/guia/andaime/esfera").position(), concrete.position()), 6.f);
+  te::Object& ball = p.area("Andaime/guia/andaime/esfera");
+  EXPECT_LE(te::distance(ball.position(), concrete.position()), 6.f);
   ASSERT_TRUE(p.runUntil(1, [&] { return !concrete.activeSelf(); }));
+  EXPECT_TRUE(p.area("Andaime/squebra").activeSelf());
   EXPECT_TRUE(p.area("Andaime/escombros").activeSelf());
+  // It burst where the ball struck it: the ball's surface on the wall's box.
+  const te::BoxCollider& box = *concrete.get<te::BoxCollider>();
+  te::Vec3 local = concrete.inverseTransformPoint(ball.position()) - box.center;
+  te::Vec3 out = glm::max(glm::abs(local) - box.size * 0.5f, te::Vec3(0.f));
+  // (The scaffold may still be driving in under it, a little nearer.)
+  EXPECT_LE(glm::length(out), 0.6f) << "the ball's centre from the wall: it burst before the ball came";
   // Off the plates the scaffold goes back to rest, and the way through is open.
   EXPECT_TRUE(p.walk(te::Key::D, 4, [&] { return p.x() > concrete.position().x + 1.5f; }));
 }

@@ -1,8 +1,11 @@
 #include "game/mechanisms/andaime.h"
 
+#include <algorithm>
+
 #include "engine/animation/animation.h"
 #include "engine/core/object.h"
 #include "engine/core/time.h"
+#include "engine/physics/physics.h"
 #include "game/mechanisms/travel.h"
 
 namespace tressidor {
@@ -17,23 +20,77 @@ using mechanisms::moveBy;
 void Andaime::start() {
   if (anim) anim->setEnabled(false);
   for (te::Object* o : {smove1, smove2, smove3, squebra, luz1, luz2, luz3}) te::deactivate(o);
+  te::deactivate(escombros);
+  swing_ = Swing::Waiting;
 }
 
 void Andaime::update() {
   const float dt = time().delta();
   impact();
+  swing(dt);
   runEnds();
   zAxis(dt);
   xAxis(dt);
   upAxis(dt);
 }
 
-// The ball at the target: the animator runs, the concrete breaks, the motors stop.
+// The ball within reach of the target: the animator runs, the motors stop and
+// the ball swings out at the concrete.
 void Andaime::impact() {
   if (!esfera || !concreto || te::distance(esfera->position(), concreto->position()) > kReach) return;
   if (anim) anim->setEnabled(true);
-  te::activate(squebra);
   for (te::Object* o : {smove1, smove2, smove3}) te::deactivate(o);
+  if (swing_ != Swing::Waiting) return;
+  swingFrom_ = esfera->localPosition();
+  swingT_ = 0;
+  swing_ = Swing::Out;
+}
+
+// The nearest point of the concrete's box to the ball.
+te::Vec3 Andaime::nearestOfConcrete() const {
+  te::Vec3 to = concreto->position();
+  if (const te::BoxCollider* box = concreto->get<te::BoxCollider>()) {
+    te::Vec3 local = concreto->inverseTransformPoint(esfera->position()) - box->center;
+    const te::Vec3 half = box->size * 0.5f;
+    to = concreto->transformPoint(glm::clamp(local, -half, half) + box->center);
+  }
+  return to;
+}
+
+// The concrete gives way where the ball strikes it.
+void Andaime::burst() {
+  te::deactivate(concreto);
+  te::activate(escombros);
+  te::activate(squebra);
+  swing_ = Swing::Back;
+  swingT_ = 0;
+}
+
+void Andaime::swing(float dt) {
+  if (!esfera || !concreto || swing_ == Swing::Waiting || swing_ == Swing::Done) return;
+  if (swing_ == Swing::Out) {
+    // Toward where the concrete is now (the scaffold may still be moving),
+    // the burst in the frame the ball's surface reaches it.
+    // It covers what is left of the way in what is left of the swing's time.
+    swingT_ += dt;
+    const te::Vec3 way = nearestOfConcrete() - esfera->position();
+    const float len = glm::length(way);
+    const float left = std::max(len - raio, 0.f);
+    const float share = swingT_ + 1e-4f >= kSwingOut ? 1.f : std::min(dt / (kSwingOut - swingT_ + dt), 1.f);
+    te::Vec3 at = esfera->position();
+    if (len > 1e-5f) at += way * (left * share / len);
+    te::Object* parent = esfera->parent();
+    esfera->setLocalPosition(parent ? parent->inverseTransformPoint(at) : at);
+    if (share >= 1.f) {
+      swingHit_ = esfera->localPosition();
+      burst();
+    }
+    return;
+  }
+  swingT_ += dt;
+  const float k = std::min(swingT_ / kSwingBack, 1.f);
+  esfera->setLocalPosition(glm::mix(swingHit_, swingFrom_, k * k * (3 - 2 * k)));
+  if (k >= 1) swing_ = Swing::Done;
 }
 
 // Each run ends on its own timer, which is not the one its plate zeroes.

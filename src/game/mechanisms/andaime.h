@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 
 namespace te {
 class Object;
@@ -36,6 +37,14 @@ class Andaime : public te::Component {
   te::Object* luz1 = nullptr;      // x light
   te::Object* luz2 = nullptr;      // up light
   te::Object* luz3 = nullptr;      // z light
+  // The burst: once the ball is within reach it swings into the concrete (in
+  // `kSwingOut`, however far it has to go), and
+  // the concrete gives way to `escombros` (and `squebra` plays) in the frame
+  // the ball's surface (radius `raio`) touches it; then it swings back.
+  te::Object* escombros = nullptr;
+  float raio = 0.45f;
+  static constexpr float kSwingOut = 0.33f;  // seconds from setting off to the strike
+  static constexpr float kSwingBack = 0.6f;  // seconds back to its place
 
   void start() override;
   void update() override;
@@ -46,6 +55,14 @@ class Andaime : public te::Component {
   void zAxis(float dt);
   void xAxis(float dt);
   void upAxis(float dt);
+  void swing(float dt);
+  void burst();
+  te::Vec3 nearestOfConcrete() const;
+
+  enum class Swing { Waiting, Out, Back, Done } swing_ = Swing::Waiting;
+  te::Vec3 swingFrom_{0.f};  // the ball's local place when it set off
+  te::Vec3 swingHit_{0.f};   // and where it struck
+  float swingT_ = 0;
 };
 
 }  // namespace tressidor

@@ -113,7 +113,9 @@ void register_mechanisms(te::Registry& r) {
       .field("squebra", &Andaime::squebra)
       .field("luz1", &Andaime::luz1)
       .field("luz2", &Andaime::luz2)
-      .field("luz3", &Andaime::luz3);
+      .field("luz3", &Andaime::luz3)
+      .field("escombros", &Andaime::escombros)
+      .field("raio", &Andaime::raio);
 
   r.add<Transit>("Transit")
       .field("movel", &Transit::movel)
