@@ -3,6 +3,10 @@
 // running through. "Stage3YardFrame" is the headless frame (every component,
 // physics, animation, particles); "Stage3YardRender" draws that moment at
 // 1280x720 on whatever GL the machine has (Mesa llvmpipe in CI).
+// "Stage3SectionFrame" and "Stage3SectionRender" do the same at the later
+// sections' checkpoints, the player standing while their watches run: the
+// canal (13: the elevator and the lock keeper), the pump house's yard (14)
+// and the quay (15: its watchman, the crane's cable behind).
 #include <benchmark/benchmark.h>
 #include "engine/render/gl_api.h"
 
@@ -98,6 +102,55 @@ void Stage3YardRender(benchmark::State& state) {
   state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 BENCHMARK(Stage3YardRender)->Unit(benchmark::kMillisecond);
+
+// Stage 3 restarted at checkpoint `n`, past the title menu; its beats start
+// at the load. False with `error` when the stage cannot start.
+std::unique_ptr<tressidor::Session> atCheckpoint(const std::filesystem::path& data, int n, std::string& error) {
+  bench::storeProgress(data, n);
+  tressidor::Options o;
+  o.headless = true;
+  o.scene = "3";
+  o.width = kWidth;
+  o.height = kHeight;
+  o.dataDir = data.string();
+  auto session = std::make_unique<tressidor::Session>(o);
+  int status = 0;
+  if (!session->start(error, status)) return nullptr;
+  for (int i = 0; i < 60; ++i) session->step(1.0f / 60);
+  return session;
+}
+
+void Stage3SectionFrame(benchmark::State& state) {
+  bench::ScratchDir data("tressidor-bench-section");
+  std::string error;
+  auto session = atCheckpoint(data.path(), int(state.range(0)), error);
+  if (!session) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (auto _ : state) session->step(1.0f / 60);
+  state.counters["x_real_time"] = benchmark::Counter(double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(Stage3SectionFrame)->Arg(13)->Arg(14)->Arg(15)->Unit(benchmark::kMicrosecond);
+
+void Stage3SectionRender(benchmark::State& state) {
+  te::GlWindow window;
+  if (!bench::openWindow(state, window, kWidth, kHeight)) return;
+  bench::ScratchDir data("tressidor-bench-section-render");
+  std::string error;
+  auto session = atCheckpoint(data.path(), int(state.range(0)), error);
+  if (!session) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  if (!bench::addRenderer(state, session->world(), kWidth, kHeight)) return;
+  for (auto _ : state) {
+    session->step(1.0f / 60);
+    glFinish();
+  }
+  state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+BENCHMARK(Stage3SectionRender)->Arg(13)->Arg(14)->Arg(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
