@@ -126,6 +126,7 @@ void GlRenderer::render(World& w) {
   if (m.frame % 120 == 0) m.evictTexts();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   m.paceFrames();
+  m.warmOneProgram();
 }
 
 void GlRenderer::present() {

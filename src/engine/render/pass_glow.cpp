@@ -55,7 +55,7 @@ void glowPass(GlRenderer::Impl& m, const FrameView& f) {
                {base - side * spread, {-1.f, 1.f}, col}});
     }
   }
-  if (v.empty()) return;
+  if (v.empty() || !m.ready(m.glow)) return;
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
   glDepthMask(GL_FALSE);

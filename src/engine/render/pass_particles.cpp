@@ -20,7 +20,7 @@ struct ParticleInstance {
 }  // namespace
 
 void particlePass(GlRenderer::Impl& m, const FrameView& f) {
-  if (f.emitters.empty()) return;
+  if (f.emitters.empty() || !m.ready(m.particles)) return;
   std::vector<ParticleInstance> inst;
   std::vector<std::pair<float, uint32_t>> order;  // depth, instance
   bool anySeeThrough = false;

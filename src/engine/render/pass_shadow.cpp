@@ -97,6 +97,7 @@ void shadowPass(GlRenderer::Impl& m, FrameView& f, uint64_t transformWrites) {
   const auto casters = castersOf(f);
   GlRenderer::Impl::ShadowKey key = keyOf(f, casters, transformWrites);
   if (m.shadowValid && key == m.shadowKey) return;
+  if (!m.ready(m.shadow)) return;
   m.shadowKey = std::move(key);
   m.shadowValid = true;
   m.stats.shadowMapsDrawn = int(f.shadows.size());

@@ -51,7 +51,7 @@ std::vector<float> domeKeyOf(const FrameView& f, int w, int h) {
 void skyDomePass(GlRenderer::Impl& m, const FrameView& f) {
   if (!f.look.sky.enabled) return;
   std::vector<float> key = domeKeyOf(f, m.sceneW, m.sceneH);
-  if (key == m.domeKey) return;
+  if (key == m.domeKey || !m.ready(m.skyDome)) return;
   m.domeKey = std::move(key);
   ++m.stats.domesDrawn;
   glBindFramebuffer(GL_FRAMEBUFFER, m.domeFbo);

@@ -70,7 +70,7 @@ void skylinePass(GlRenderer::Impl& m, const FrameView& f) {
     if (l.z - f.camPos.z > f.nearP * 2) layers.push_back(l);
   std::sort(layers.begin(), layers.end(), [](const SkylineLayer& a, const SkylineLayer& b) { return a.z < b.z; });
   layers.resize(std::min<size_t>(layers.size(), 4));
-  if (layers.empty()) return;
+  if (layers.empty() || !m.ready(m.skyline)) return;
   // How wide the view is at a depth, with room for a camera turned a little.
   const float spread = std::tan(glm::radians(f.fov * 0.5f)) * f.aspect * 1.3f + std::abs(f.camForward.x) * 2.f;
   std::vector<SkylineVertex> v;

@@ -47,21 +47,63 @@ GlRenderer::Impl::~Impl() {
   for (GLuint p : {sky.id, skyDome.id, skyline.id}) glDeleteProgram(p);
 }
 
+namespace {
+
+// The programs every frame uses are built with the renderer; the others
+// (a stage's, not the intro's) one a frame behind the first frames, or when
+// first needed, so that a launch compiles only what its first frame draws.
+struct LaterProgram {
+  GlProgram GlRenderer::Impl::*slot;
+  const char* vs;
+  const char* fs;
+  const char* defines;
+  const char* tail;
+};
+
+const std::vector<LaterProgram>& laterPrograms() {
+  using Impl = GlRenderer::Impl;
+  static const std::vector<LaterProgram> all = {
+      {&Impl::skyline, shaders::kSkylineVs, shaders::kSkylineFs.c_str(), "", shaders::kFinishFs},
+      {&Impl::skyDome, shaders::kSkyVs, shaders::kSkyFs.c_str(), "#define DOME 1\n", ""},
+      {&Impl::shadow, shaders::kShadowVs, shaders::kShadowFs, "", ""},
+      {&Impl::glow, shaders::kGlowVs, shaders::kGlowFs, "", ""},
+      {&Impl::particles, shaders::kParticleVs, shaders::kParticleFs, "", ""},
+  };
+  return all;
+}
+
+}  // namespace
+
 bool GlRenderer::Impl::buildPrograms(std::string& error) {
-  // The richest scene variant proves the sources compile here; the others follow on demand.
-  SceneVariant richest{1, 1, 1, 1, 2, 2, 4};
-  if (!sceneProgram(richest)) {
-    error = "the scene program does not build here";
-    return false;
-  }
-  if (!shadow.build(shaders::kShadowVs, shaders::kShadowFs, error)) return false;
-  if (!skyDome.build(shaders::kSkyVs, shaders::kSkyFs.c_str(), error, "#define DOME 1\n")) return false;
   if (!sky.build(shaders::kSkyVs, shaders::kSkyFs.c_str(), error, "#define DOME 0\n", shaders::kFinishFs)) return false;
-  if (!skyline.build(shaders::kSkylineVs, shaders::kSkylineFs.c_str(), error, "", shaders::kFinishFs)) return false;
-  if (!glow.build(shaders::kGlowVs, shaders::kGlowFs, error)) return false;
-  if (!particles.build(shaders::kParticleVs, shaders::kParticleFs, error)) return false;
   if (!upscale.build(shaders::kUpscaleVs, shaders::kUpscaleFs, error)) return false;
   return ui.build(shaders::kUiVs, shaders::kUiFs, error);
+}
+
+bool GlRenderer::Impl::ready(GlProgram& p) {
+  if (p.id) return true;
+  for (const LaterProgram& l : laterPrograms()) {
+    if (&(this->*l.slot) != &p) continue;
+    if (failedPrograms.count(&p)) return false;
+    std::string error;
+    if (!p.build(l.vs, l.fs, error, l.defines, l.tail)) {
+      failedPrograms.insert(&p);
+      std::fprintf(stderr, "tressidor: a program does not build here; what it draws is left out: %s\n", error.c_str());
+      return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+void GlRenderer::Impl::warmOneProgram() {
+  for (const LaterProgram& l : laterPrograms()) {
+    GlProgram& p = this->*l.slot;
+    if (!p.id && !failedPrograms.count(&p)) {
+      ready(p);
+      return;
+    }
+  }
 }
 
 void GlRenderer::Impl::makePatterns() {

@@ -6,6 +6,7 @@
 #include "engine/render/gl_caps.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,7 +147,14 @@ struct GlRenderer::Impl {
   std::map<std::string, TextTexture> texts;
 
   ~Impl();
+  // Builds the programs every frame needs (the others wait: see ready()).
   bool buildPrograms(std::string& error);
+  // Builds `p` if it is not built yet; false when it cannot be built here
+  // (said once on stderr), and then its pass draws nothing.
+  bool ready(GlProgram& p);
+  // Builds the next program not built yet, if any (once a frame).
+  void warmOneProgram();
+  std::set<const GlProgram*> failedPrograms;
   void makePatterns();
   void makeBuffers();
   void makeShadowMaps();
