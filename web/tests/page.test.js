@@ -50,3 +50,13 @@ test('without float colour targets the stage still draws its sky', async () => {
   assert.ok(sky > 8, `the sky's luma is ${sky.toFixed(1)}`);
   assert.deepEqual(page.problems, [], 'no WebGL error');
 });
+
+test('an upright phone is asked to turn sideways, one held sideways is not', async () => {
+  for (const [width, height, upright] of [[844, 390, false], [390, 844, true]]) {
+    const page = await env.page({ viewport: { width, height }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    await openGame(page, env.base, '?scene=1');
+    assert.equal(await page.locator('#turn').isVisible(), upright, `${width}x${height}`);
+    if (upright) assert.match(await page.locator('#turn').textContent(), /sideways/);
+    assert.deepEqual(page.problems, []);
+  }
+});
