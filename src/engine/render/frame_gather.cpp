@@ -24,6 +24,7 @@ void gatherObjects(World& w, FrameView& f) {
         if (rig->currentPose(pose) && !pose.bones.empty()) {
           f.rigs.push_back(std::move(pose));
           f.rigSilhouettes.push_back(o->getInParents<Silhouette>());
+          f.rigFogReadable.push_back(o->getInParents<FogReadable>());
           posed = true;
         }
       }
@@ -73,6 +74,7 @@ void skinRigs(GlRenderer::Impl& m, FrameView& f) {
     d.count = idx.size();
     d.centre = pose.joints.empty() ? Vec3(0.f) : Vec3(pose.joints[0][3]);
     d.silhouette = r < f.rigSilhouettes.size() ? f.rigSilhouettes[r] : nullptr;
+    d.fogReadable = r < f.rigFogReadable.size() ? f.rigFogReadable[r] : nullptr;
     uint32_t base = uint32_t(m.rigVerts.size());
     for (auto& v : verts) v.color = Vec4(linear(v.color), v.color.a);
     m.rigVerts.insert(m.rigVerts.end(), verts.begin(), verts.end());

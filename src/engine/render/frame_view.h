@@ -51,6 +51,7 @@ struct RigDraw {
   size_t first = 0, count = 0;
   Vec3 centre{0.f};
   const Silhouette* silhouette = nullptr;  // drawn again where scenery hides it
+  const FogReadable* fogReadable = nullptr;  // less fog and a warm rim
 };
 
 struct ShadowInfo {
@@ -81,6 +82,7 @@ struct FrameView {
   std::vector<PointLightInfo> glows;    // lights with a halo or a cone, in view
   std::vector<RigPose> rigs;
   std::vector<const Silhouette*> rigSilhouettes;  // one per rig pose, or null
+  std::vector<const FogReadable*> rigFogReadable;  // one per rig pose, or null
   std::vector<RigDraw> rigDraws;
   std::vector<const Particles*> emitters;
   std::vector<ShadowInfo> shadows;

@@ -65,6 +65,15 @@ class Silhouette : public Component {
   float depth = 0.6f;
 };
 
+// On a character the fog must not swallow (a pursuer): the fog takes only
+// (1 - `keep`) of what it takes from the rest of the scene off his rig, and a
+// warm rim of `rim` (alpha its strength) outlines him.
+class FogReadable : public Component {
+ public:
+  float keep = 0.6f;
+  Vec4 rim{1.f, 0.72f, 0.42f, 1.f};
+};
+
 class Camera : public Component {
  public:
   Vec4 background{0.02f, 0.02f, 0.04f, 1.f};

@@ -91,11 +91,26 @@ class SceneDrawer {
       // Characters get a soft light from the eye and a stronger rim: they must read in the dark.
       glUniform3fv(u.fill, 1, &fill[0]);
       glUniform1f(u.rimScale, f_.look.characterRim);
+      if (d.fogReadable) readableInFog(*sp, *d.fogReadable, true);
       glBindVertexArray(m_.rigVao);
       glDrawElements(GL_TRIANGLES, GLsizei(d.count), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(d.first * sizeof(uint32_t)));
+      if (d.fogReadable) readableInFog(*sp, *d.fogReadable, false);
       ++m_.stats.rigs;
     }
+  }
+
+  // A rig the fog must not swallow: less fog and a warm rim for its draw
+  // (`on`), then the frame's own values again.
+  void readableInFog(SceneProgram& sp, const FogReadable& r, bool on) {
+    Uniforms& u = sp.p.u;
+    const RenderSettings& look = f_.look;
+    const float density = look.fog ? look.fogDensity * 1.44269504f : 0.f;
+    glUniform1f(u("uFogDensity"), on ? density * std::clamp(1.f - r.keep, 0.f, 1.f) : density);
+    Vec3 rim = on ? Vec3(linear(r.rim)) * (2.f * r.rim.a)
+                  : (f_.dirLights.empty() ? linear(look.ambient) * 2.f
+                                          : linear(f_.dirLights[0]->color) * f_.dirLights[0]->intensity);
+    glUniform3fv(u("uRimColor"), 1, &rim[0]);
   }
 
   // The rigs that keep a silhouette, again, pulled `depth` toward the eye and

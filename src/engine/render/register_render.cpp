@@ -136,6 +136,7 @@ void registerRender(Registry& r) {
         if (p.blend != "additive" && p.blend != "alpha") return fieldError(e, "blend", "additive or alpha");
         return true;
       });
+  r.add<FogReadable>("FogReadable").field("keep", &FogReadable::keep).field("rim", &FogReadable::rim);
   r.add<Silhouette>("Silhouette").field("color", &Silhouette::color).field("depth", &Silhouette::depth);
   r.add<Light>("Light")
       .field("kind", &Light::type)  // "type" names the component itself
