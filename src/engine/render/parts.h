@@ -128,6 +128,28 @@ struct RenderSettings {
   SkySettings sky;
 };
 
+// Brings the scene's look toward dawn over `duration` seconds from the moment
+// its object is switched on: the sky's `top` and `horizon`, the fog's colour
+// and density and the ambient light, while the moon sets below the horizon
+// and the stars fade. Headless too: the look is the scene's, not the window's.
+class SkyFade : public Component {
+ public:
+  Vec4 top{0.25f, 0.32f, 0.5f, 1.f};
+  Vec4 horizon{0.95f, 0.62f, 0.42f, 1.f};
+  Vec4 fogColor{0.55f, 0.45f, 0.45f, 1.f};
+  float fogDensity = 0.012f;
+  Vec4 ambient{0.3f, 0.26f, 0.26f, 1.f};
+  float duration = 5.f;
+
+  void onEnable() override;
+  void update() override;
+
+ private:
+  RenderSettings from_;
+  float t_ = 0;
+  bool captured_ = false;
+};
+
 // Holds the scene's RenderSettings. It runs in every mode (headless too), so
 // game code that changes the fog behaves the same with or without a window;
 // the renderer reads it each frame.

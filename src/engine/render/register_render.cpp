@@ -136,6 +136,13 @@ void registerRender(Registry& r) {
         if (p.blend != "additive" && p.blend != "alpha") return fieldError(e, "blend", "additive or alpha");
         return true;
       });
+  r.add<SkyFade>("SkyFade")
+      .field("top", &SkyFade::top)
+      .field("horizon", &SkyFade::horizon)
+      .field("fogColor", &SkyFade::fogColor)
+      .field("fogDensity", &SkyFade::fogDensity)
+      .field("ambient", &SkyFade::ambient)
+      .field("duration", &SkyFade::duration);
   r.add<FogReadable>("FogReadable").field("keep", &FogReadable::keep).field("rim", &FogReadable::rim);
   r.add<Silhouette>("Silhouette").field("color", &Silhouette::color).field("depth", &Silhouette::depth);
   r.add<Light>("Light")
