@@ -33,6 +33,7 @@ struct ClipAnimation::Impl {
   std::vector<Vec3> positions; // object space
   std::vector<Mat4> matrices;
   std::vector<BoneDraw> bones;
+  bool bonesStale = false;  // the pose changed since the bones were built
   std::vector<Quat> sum;       // scratch
 
   void install(std::shared_ptr<const Rig> r, std::shared_ptr<const ClipLibrary> l) {
@@ -212,7 +213,15 @@ struct ClipAnimation::Impl {
       }
       matrices[j] = glm::translate(Mat4(1.f), positions[j]) * glm::mat4_cast(rotations[j]);
     }
+    bonesStale = true;  // built when drawing asks for them (never in a headless run)
+  }
+
+  // The bones' shapes in the current pose, from the joints' last matrices.
+  void buildBones() {
+    bonesStale = false;
     bones.clear();
+    if (!rig) return;
+    size_t n = rig->joints.size();
     for (size_t j = 0; j < n; ++j) {
       const RigJoint& J = rig->joints[j];
       if (J.shape == BoneShape::None) continue;
@@ -395,6 +404,7 @@ Quat ClipAnimation::jointWorldRotation(int index) const {
 
 const std::vector<BoneDraw>& ClipAnimation::bones() const {
   impl_->bind(*this);
+  if (impl_->bonesStale) impl_->buildBones();
   return impl_->bones;
 }
 
