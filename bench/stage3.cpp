@@ -24,12 +24,10 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-// A stage-3 session brought to the burning yard: the player on the dock's
-// rope spot pulls the rope, and the run goes on until the last blaze is lit
-// and the guard has gone, with the title menu already dismissed in this
-// launch. False with `error` when the stage cannot start.
-std::unique_ptr<tressidor::Session> burningYard(const std::filesystem::path& data, std::string& error) {
-  bench::storeProgress(data, 0);  // past the title menu, which would otherwise be drawn over the yard
+// Stage 3 launched headless at 1280x720 on `data`, past the title menu, at
+// stored checkpoint `n` (0: none). Null with `error` when it cannot start.
+std::unique_ptr<tressidor::Session> startStage3(const std::filesystem::path& data, int n, std::string& error) {
+  bench::storeProgress(data, n);
   tressidor::Options o;
   o.headless = true;
   o.scene = "3";
@@ -39,6 +37,17 @@ std::unique_ptr<tressidor::Session> burningYard(const std::filesystem::path& dat
   auto session = std::make_unique<tressidor::Session>(o);
   int status = 0;
   if (!session->start(error, status)) return nullptr;
+  return session;
+}
+
+// A stage-3 session brought to the burning yard: the player on the dock's
+// rope spot pulls the rope, and the run goes on until the last blaze is lit
+// and the guard has gone, with the title menu already dismissed in this
+// launch. False with `error` when the stage cannot start.
+std::unique_ptr<tressidor::Session> burningYard(const std::filesystem::path& data, std::string& error) {
+  // Past the title menu, which would otherwise be drawn over the yard.
+  auto session = startStage3(data, 0, error);
+  if (!session) return nullptr;
   te::World& w = session->world();
   auto run = [&](double s) {
     for (int i = 0, n = int(s * 60); i < n; ++i) session->step(1.0f / 60);
@@ -106,16 +115,8 @@ BENCHMARK(Stage3YardRender)->Unit(benchmark::kMillisecond);
 // Stage 3 restarted at checkpoint `n`, past the title menu; its beats start
 // at the load. False with `error` when the stage cannot start.
 std::unique_ptr<tressidor::Session> atCheckpoint(const std::filesystem::path& data, int n, std::string& error) {
-  bench::storeProgress(data, n);
-  tressidor::Options o;
-  o.headless = true;
-  o.scene = "3";
-  o.width = kWidth;
-  o.height = kHeight;
-  o.dataDir = data.string();
-  auto session = std::make_unique<tressidor::Session>(o);
-  int status = 0;
-  if (!session->start(error, status)) return nullptr;
+  auto session = startStage3(data, n, error);
+  if (!session) return nullptr;
   for (int i = 0; i < 60; ++i) session->step(1.0f / 60);
   return session;
 }
