@@ -203,7 +203,10 @@ TEST_P(Stage1Sections, PlayedFromTheirCheckpoint) {
   ASSERT_TRUE(run.started());
   run.frame();
   run.frame();
-  te::Vec3 marker = run.find("Checkpoints/save" + std::to_string(c.checkpoint))->position();
+  // Checkpoint 0 is the stage's own start: the player stands where the scene puts him.
+  te::Object* saved = c.checkpoint ? run.find("Checkpoints/save" + std::to_string(c.checkpoint)) : nullptr;
+  ASSERT_TRUE(saved || c.checkpoint == 0);
+  te::Vec3 marker = saved ? saved->position() : run.player()->position();
   EXPECT_LT(te::distance(run.player()->position(), marker), 0.3f) << "the stage starts at the checkpoint";
   if (c.outcome == FromCheckpoint::Passes) {
     double died = -1;
@@ -239,6 +242,45 @@ TEST_P(Stage1Sections, PlayedFromTheirCheckpoint) {
 INSTANTIATE_TEST_SUITE_P(
     Hazards, Stage1Sections,
     ::testing::Values(
+        // The street from the start: the low wall wants a jump, the kiosk its
+        // ladder (walked past, it is a wall); over the roof, down the awning's
+        // slide and across the slab, the puddle and the stealth strip he comes
+        // to the box yard. The slide and the surfaces cannot be got wrong.
+        FromCheckpoint{"street_wall_walked_into", 0, "0.2 hold D\n", FromCheckpoint::Blocked, 0, 8.5},
+        FromCheckpoint{"street_kiosk_ladder_walked_past", 0, "0.2 hold D\n1.6 press Space\n", FromCheckpoint::Blocked,
+                       0, 22.5},
+        FromCheckpoint{"street_climbed_and_slid", 0,
+                       "0.2 hold D\n1.6 press Space\n5.7 release D\n5.8 hold W\n7.5 release W\n7.8 hold D\n",
+                       FromCheckpoint::Passes, 1},
+        // The crate and the ledge over it: a jump onto the crate, then jump held
+        // against the ledge (its climb support); a mere jump leaves him on the crate.
+        FromCheckpoint{"ledge_jumped_at", 1,
+                       "0.2 hold D\n0.5 release D\n0.6 hold RightShift\n1.4 hold D\n4.85 release D\n"
+                       "4.9 release RightShift\n5.5 hold D\n5.5 press Space\n8.65 press Space\n",
+                       FromCheckpoint::Blocked, 0, 21.5},
+        FromCheckpoint{"ledge_climbed", 1,
+                       "0.2 hold D\n0.5 release D\n0.6 hold RightShift\n1.4 hold D\n4.85 release D\n"
+                       "4.9 release RightShift\n5.5 hold D\n5.5 press Space\n8.65 press Space\n9.8 hold Space\n"
+                       "11.8 release Space\n",
+                       FromCheckpoint::Passes, 2},
+        // The big box pushed along the low passage comes to rest short of the
+        // high wall: walked against, it is no ramp, and the wall is out of a
+        // jump's reach; jumped onto, it is the step (`dock_from_the_box` below
+        // goes on from it through the trench).
+        FromCheckpoint{"big_box_walked_against", 2, "0.2 hold D\n", FromCheckpoint::Blocked, 0, 14},
+        // The suction feed: the cracked wall falls only after the box has been
+        // blown out three times; fed once, it stands.
+        FromCheckpoint{"suction_fed_once", 4,
+                       "0.2 hold D\n2.6 release D\n2.7 hold RightShift\n3.5 hold A\n5.1 release A\n"
+                       "5.2 release RightShift\n5.4 hold D\n",
+                       FromCheckpoint::Blocked, 0, 18.5},
+        FromCheckpoint{"suction_fed_three_times", 4,
+                       "0.2 hold D\n2.6 release D\n2.7 hold RightShift\n3.5 hold A\n5.1 release A\n"
+                       "5.2 release RightShift\n5.4 hold D\n7.25 release D\n7.35 hold RightShift\n8.15 hold A\n"
+                       "11.57 release A\n11.67 release RightShift\n11.87 hold D\n13.72 release D\n"
+                       "13.82 hold RightShift\n14.62 hold A\n18.04 release A\n18.14 release RightShift\n"
+                       "18.34 hold D\n",
+                       FromCheckpoint::Passes, 5},
         // The yard gate opens only under a load on its plate: who jumps the box
         // and walks on finds it shut.
         FromCheckpoint{"yard_gate_without_the_box", 1, "0.2 hold D\n0.45 press Space\n", FromCheckpoint::Blocked, 0, 13},
@@ -296,6 +338,17 @@ INSTANTIATE_TEST_SUITE_P(
                        FromCheckpoint::Passes, 8},
         // The first garage's door rises only for the wall button.
         FromCheckpoint{"garage_door_not_pressed", 8, "0.2 hold D\n", FromCheckpoint::Blocked, 0, 6},
+        // The garages' three buttons pressed, the shutter beyond the rope rises
+        // only for the rope's pull: walked past, the rope leaves it shut.
+        FromCheckpoint{"rope_walked_past", 8,
+                       "0.2 hold D\n1.17 release D\n1.37 click 1040 300\n3.07 hold D\n6.67 release D\n"
+                       "6.87 click 1040 300\n8.47 hold D\n11.97 release D\n12.17 click 1040 300\n14.27 hold D\n",
+                       FromCheckpoint::Blocked, 0, 48},
+        FromCheckpoint{"rope_pulled", 8,
+                       "0.2 hold D\n1.17 release D\n1.37 click 1040 300\n3.07 hold D\n6.67 release D\n"
+                       "6.87 click 1040 300\n8.47 hold D\n11.97 release D\n12.17 click 1040 300\n14.27 hold D\n"
+                       "16.99 release D\n17.17 click 1040 300\n25.27 hold D\n",
+                       FromCheckpoint::Passes, 9},
         // The guard wakes as the player passes his booth.
         FromCheckpoint{"guard_outrun", 9,
                        "0.2 hold D\n7.0 release D\n7.15 click 1040 300\n9.0 hold D\n11.25 press Space\n",
