@@ -59,6 +59,8 @@ test('the intro is drawn, then a tap on "Press to start" starts stage 1', async 
   await fingers.tap(START.x, START.y);
   s = await waitForState(page, (st) => st['Naoapaga.i'] === 1, 5000, 'the start');
   assert.equal(s.scene, '1');
+  // The synthesized sounds play through the browser's audio.
+  await page.waitForFunction(() => window.Module.SDL2.audioContext.state === 'running', null, { timeout: 3000 });
   assert.equal(await page.evaluate(() => window.tressidor.readSave('preferences').includes('i 1')), true);
   noProblems(page);
 });

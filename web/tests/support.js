@@ -31,7 +31,7 @@ async function launch() {
   const args = [
     '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--disable-quic', '--autoplay-policy=no-user-gesture-required',
+    '--disable-quic',
   ];
   // Chromium refuses to start as root inside its sandbox.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
