@@ -305,6 +305,14 @@ INSTANTIATE_TEST_SUITE_P(
         // behind, is not enough.
         FromCheckpoint{"tall_gate_with_one_box", 5, "0.2 hold D\n2.0 hold Space\n4.5 release Space\n",
                        FromCheckpoint::Blocked, 0, 18},
+        // Both boxes placed (the first one hopped back over, it lies behind the
+        // checkpoint), the gate rises, and the elevator's platform, whenever he
+        // walks in, carries him up to the dock: a ride with no wrong moment.
+        FromCheckpoint{"tall_gate_and_the_elevator", 5,
+                       "0.2 hold A\n0.25 press Space\n0.9 release A\n1.0 hold D\n4.26 release D\n4.54 hold D\n"
+                       "4.54 press Space\n5.24 release D\n6.04 hold D\n6.34 hold Space\n8.34 release Space\n"
+                       "9.79 release D\n16.4 hold D\n16.4 press Space\n",
+                       FromCheckpoint::Passes, 6},
         // The scaffold's ball reaches the concrete only with all three axes out:
         // a jump over the first plate leaves it standing (walking over them all
         // is the cable's case below).
