@@ -316,3 +316,27 @@ TEST_F(SandboxRender, ThePlayerIsSeenThroughWhatHidesHim) {
   // His shape at this size covers some hundreds of sampled pixels.
   EXPECT_GT(shown, 60) << "the player is lost behind the wall";
 }
+
+// The dog in thick fog keeps its colour and a warm outline: drawn with its
+// fog-readable part, it stands out from what the fog makes of it without.
+TEST_F(SandboxRender, TheDogStaysReadableInTheFog) {
+  te::Object* corpo = nullptr;
+  for (const auto& o : world().objects())
+    if (o->getByTypeName("IaCachorro")) corpo = o.get();
+  ASSERT_NE(corpo, nullptr);
+  te::Object* dog = corpo->parent();
+  ASSERT_NE(dog, nullptr);
+  te::Object* player = world().findWithTag("jogador");
+  player->setPosition(te::Vec3(corpo->position().x - 4, player->position().y, 0));
+  te::RenderSettings* look = te::renderSettingsOf(world());
+  look->fogDensity = 0.12f;
+  Image readable = frame(20);
+  // The same frame as the fog alone would leave it.
+  if (te::Component* part = dog->getByTypeName("FogReadable")) part->setEnabled(false);
+  Image fogged = frame(1);
+  int differ = 0;
+  for (int y = 0; y < kH; y += 2)
+    for (int x = 0; x < kW; x += 2)
+      if (glm::length(readable.at(x, y) - fogged.at(x, y)) > 12.f) ++differ;
+  EXPECT_GT(differ, 40) << "the fog washes the dog out as it does everything else";
+}

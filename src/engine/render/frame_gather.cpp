@@ -23,8 +23,10 @@ void gatherObjects(World& w, FrameView& f) {
         RigPose pose;
         if (rig->currentPose(pose) && !pose.bones.empty()) {
           f.rigs.push_back(std::move(pose));
-          f.rigSilhouettes.push_back(o->getInParents<Silhouette>());
-          f.rigFogReadable.push_back(o->getInParents<FogReadable>());
+          const Silhouette* sil = o->getInParents<Silhouette>();
+          const FogReadable* fog = o->getInParents<FogReadable>();
+          f.rigSilhouettes.push_back(sil && sil->enabled() ? sil : nullptr);
+          f.rigFogReadable.push_back(fog && fog->enabled() ? fog : nullptr);
           posed = true;
         }
       }
