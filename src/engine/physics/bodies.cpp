@@ -47,6 +47,7 @@ void PhysicsWorld::Impl::addBody(RigidBody& b) {
   bi.objectKey = keyOf(b.object());
   bi.order = nextOrder++;
   b.object().watchMoves(true);
+  partsOn[&b.object()].bodies.push_back(&b);
   bi.ref = ActorRef{&b, nullptr, false};
   btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, noShape.get(), btVector3(0, 0, 0));
   bi.rb = std::make_unique<btRigidBody>(info);
@@ -96,6 +97,10 @@ void PhysicsWorld::Impl::removeBody(RigidBody& b) {
   bi.solids.clear();
   bi.triggers.clear();
   b.object().watchMoves(false);
+  if (auto it = partsOn.find(&b.object()); it != partsOn.end()) {
+    std::erase(it->second.bodies, &b);
+    if (it->second.bodies.empty() && it->second.colliders.empty()) partsOn.erase(it);
+  }
   waitingBodies.erase(std::remove(waitingBodies.begin(), waitingBodies.end(), &b), waitingBodies.end());
   bi.rb.reset();
   bi.compound.reset();
@@ -290,16 +295,16 @@ void PhysicsWorld::Impl::syncTransforms() {
   syncBodies.swap(waitingBodies);
   waitingBodies.clear();
   syncColliders.clear();
-  for (Object* o : movedObjects)
-    for (const auto& comp : o->components()) {
-      if (auto* b = dynamic_cast<RigidBody*>(comp.get())) {
-        if (b->impl()->world == this) syncBodies.push_back(b);
-      } else if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->impl()->world == this) {
-        Collider::Impl& ci = *c->impl();
-        if (ci.own) syncColliders.push_back(c);
-        else if (ci.placed && ci.body) syncBodies.push_back(ci.body);  // a solid part of a body
-      }
+  for (Object* o : movedObjects) {
+    auto it = partsOn.find(o);
+    if (it == partsOn.end()) continue;  // watched by another world
+    for (RigidBody* b : it->second.bodies) syncBodies.push_back(b);
+    for (Collider* c : it->second.colliders) {
+      Collider::Impl& ci = *c->impl();
+      if (ci.own) syncColliders.push_back(c);
+      else if (ci.placed && ci.body) syncBodies.push_back(ci.body);  // a solid part of a body
     }
+  }
   auto byOrder = [](const auto* x, const auto* y) { return x->impl()->order < y->impl()->order; };
   std::sort(syncBodies.begin(), syncBodies.end(), byOrder);
   syncBodies.erase(std::unique(syncBodies.begin(), syncBodies.end()), syncBodies.end());

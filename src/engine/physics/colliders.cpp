@@ -58,6 +58,7 @@ void PhysicsWorld::Impl::addCollider(Collider& c, ShapeKind kind) {
   ci.objectKey = keyOf(c.object());
   ci.order = nextOrder++;
   c.object().watchMoves(true);
+  partsOn[&c.object()].colliders.push_back(&c);
   ci.placed = false;
   ci.body = nullptr;
   colliders.push_back(&c);
@@ -127,6 +128,10 @@ void PhysicsWorld::Impl::removeCollider(Collider& c) {
   ci.offPending = false;
   unplace(c, true);
   c.object().watchMoves(false);
+  if (auto it = partsOn.find(&c.object()); it != partsOn.end()) {
+    std::erase(it->second.colliders, &c);
+    if (it->second.bodies.empty() && it->second.colliders.empty()) partsOn.erase(it);
+  }
   colliders.erase(std::find(colliders.begin(), colliders.end(), &c));
   ci.world = nullptr;
 }

@@ -145,6 +145,12 @@ struct PhysicsWorld::Impl {
   bool structureDirty = false;
   bool aabbsStale = false;
   uint64_t nextOrder = 1;
+  // The bodies and colliders of this world on each object, for the sync.
+  struct PartsOn {
+    std::vector<RigidBody*> bodies;
+    std::vector<Collider*> colliders;
+  };
+  std::unordered_map<const Object*, PartsOn> partsOn;
   // The transform sync's lists (kept to reuse their storage).
   std::vector<Object*> movedObjects;
   std::vector<RigidBody*> syncBodies, waitingBodies;
