@@ -2,7 +2,11 @@
 // driver's shadow follows, stage 3 comes, and the pause button never shows.
 #include <gtest/gtest.h>
 
+#include "engine/animation/animation.h"
 #include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/render/parts.h"
+#include "engine/render/rig_pose.h"
 #include "scenario.h"
 
 TEST(TruckCutScene, ArrivesShowsTheShadowAndLeadsIntoStage3WithThePauseButtonHidden) {
@@ -33,4 +37,28 @@ TEST(TruckCutScene, ArrivesShowsTheShadowAndLeadsIntoStage3WithThePauseButtonHid
   EXPECT_NEAR(t - arrived, 7.6, 2.0 / 60);
   EXPECT_GE(t, 10.0);
   EXPECT_LE(t, 15.0);
+}
+
+// The player crouches in the grass beside the van. The renderer draws a rig
+// whose animation has run (a rig switched off before it ever started has no
+// pose), so his figure must have one to show through the grass.
+TEST(TruckCutScene, ThePlayerHidingInTheGrassHasAPoseToDraw) {
+  testutil::ScenarioRun s("truck_player", "", "2");
+  ASSERT_TRUE(s.started());
+  te::World& w = s.world();
+  te::Object* player = w.find("Jogador");
+  ASSERT_TRUE(player);
+  auto* rig = player->get<te::ClipAnimation>();
+  ASSERT_TRUE(rig);
+  ASSERT_TRUE(player->get<te::Silhouette>()) << "seen where the grass hides him";
+  for (int i = 0; i < 120; ++i) s.frame();
+  EXPECT_TRUE(player->activeInHierarchy());
+  EXPECT_TRUE(rig->live() || rig->started()) << "an animation that never ran is not drawn";
+  te::RigPose pose;
+  ASSERT_TRUE(rig->currentPose(pose));
+  EXPECT_FALSE(pose.bones.empty());
+  // Crouched, not standing: his head is lower than a standing player's.
+  int head = rig->jointIndex("head");
+  ASSERT_GE(head, 0);
+  EXPECT_LT(rig->jointWorldPosition(head).y - player->position().y, 1.4f);
 }
