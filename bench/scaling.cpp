@@ -5,10 +5,10 @@
 //    its carrying logic);
 //  - walls: static colliders;
 //  - bodies: bare dynamic bodies resting on the floor.
-// Each is timed at 100, 1 000 and 10 000. The frame should cost about the same
-// per thing at every N: "us_per_1000" is the frame's cost over N / 1000, and
-// should not grow with N. Building the scene and its first physics step are
-// not timed.
+// Each is timed at 100, 1 000 and 10 000 (boxes: 5 000, see below). The
+// frame should cost about the same per thing at every N: "us_per_1000" is the
+// frame's cost over N / 1000, and should not grow with N. Building the scene
+// and its first physics step are not timed.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -90,9 +90,12 @@ void scaling(benchmark::State& state) {
 
 }  // namespace
 
+// A box is two objects of six parts: 10 000 of them are more than a scene may
+// hold (the loader's limits), so boxes go to 5 000.
 BENCHMARK(scaling)
     ->ArgNames({"kind", "n"})
-    ->ArgsProduct({{Boxes, Walls, Bodies}, {100, 1000, 10000}})
+    ->ArgsProduct({{Boxes}, {100, 1000, 5000}})
+    ->ArgsProduct({{Walls, Bodies}, {100, 1000, 10000}})
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
