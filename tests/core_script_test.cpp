@@ -60,6 +60,10 @@ TEST(Script, RefusesBadLinesNamingTheLine) {
       {"0.1 touch 0x1 up", "s.txt:1: expected a touch id"},
       {"0 hold D\nfrom", "s.txt:2: usage: from SCENE"},
       {"from 3 now", "s.txt:1: usage: from SCENE"},
+      {"from checkpoint x", "s.txt:1: from checkpoint: expected a checkpoint number, found 'x'"},
+      {"from checkpoint 0", "s.txt:1: from checkpoint: expected a checkpoint number"},
+      {"from checkpoint -4", "s.txt:1: from checkpoint: expected a checkpoint number"},
+      {"from checkpoint 9 now", "s.txt:1: usage: from SCENE"},
       {"from 3\n1 hold D\n0.5 release D", "s.txt:3: times must not go backwards"},
   };
   for (auto& c : cases) {
@@ -153,6 +157,49 @@ TEST(Script, SectionsCountFromTheStartOfTheirScenesInOrder) {
   frame(7.0);
   EXPECT_TRUE(st.quitRequested);
   EXPECT_TRUE(in.finished());
+}
+
+// A "from checkpoint N" section counts from the frame after checkpoint N
+// became the stored one; another checkpoint, or N stored before the section
+// above began, does not start it.
+TEST(Script, CheckpointSectionsCountFromWhenTheirCheckpointIsStored) {
+  std::vector<te::ScriptEvent> ev;
+  te::ScriptSections sections;
+  std::string err;
+  ASSERT_TRUE(te::parseScript("0 hold D\nfrom 3\n0.5 release D\nfrom checkpoint 22\n0 hold W\n"
+                              "from checkpoint 24\n1 quit\n", "s", ev, sections, err))
+      << err;
+  ASSERT_EQ(sections.checkpoints, (std::vector<int>{0, 22, 24}));
+  ASSERT_EQ(sections.scenes, (std::vector<std::string>{"3", "", ""}));
+
+  te::ScriptedInput in(ev, sections);
+  te::InputState st;
+  auto frame = [&](double t) {
+    st.beginFrame();
+    in.poll(st, t, 0);
+  };
+  in.sceneStarted("1");
+  frame(0.0);
+  in.checkpointStored(22);  // before scene 3's section began: too early
+  frame(1.0);
+  in.sceneStarted("3");
+  frame(2.0);
+  frame(2.5);
+  EXPECT_FALSE(st.keyHeld(te::Key::D));
+  in.checkpointStored(23);
+  frame(3.0);
+  EXPECT_FALSE(st.keyHeld(te::Key::W)) << "checkpoint 23 is not the one waited for";
+  in.checkpointStored(22);
+  frame(4.0);
+  EXPECT_TRUE(st.keyHeld(te::Key::W));
+  in.sceneStarted("3");  // scene starts do not begin a checkpoint's section
+  frame(5.0);
+  in.checkpointStored(24);
+  frame(6.0);
+  frame(6.9);
+  EXPECT_FALSE(st.quitRequested);
+  frame(7.0);
+  EXPECT_TRUE(st.quitRequested);
 }
 
 // Sections need a player that follows the scenes; the plain reader refuses them.

@@ -115,6 +115,7 @@ bool Session::start(std::string& error, int& exitStatus) {
   if (script_) {
     const te::ScriptSections& sections = script_->sections();
     for (size_t i = 0; i < sections.scenes.size(); ++i) {
+      if (sections.checkpoints[i]) continue;
       te::SceneSource found;
       if (scenes.resolve(sections.scenes[i], found)) continue;
       error = te::oneLine(sections.places[i] + ": from: no scene named '" + sections.scenes[i] + "'");
@@ -313,6 +314,17 @@ std::string Session::stateMembers() {
   return s;
 }
 
+// The script's "from checkpoint N" sections follow the game's stored
+// checkpoint: told each time it changes to a marker's number.
+void Session::tellStoredCheckpoint() {
+  const te::SharedState::Field* f = te::SharedState::global().find("Salvar.isave");
+  if (!f || f->kind != te::SharedState::Kind::Int) return;
+  int n = *static_cast<const int32_t*>(f->ptr);
+  if (n == checkpointSeen_) return;
+  checkpointSeen_ = n;
+  if (n > 0) script_->checkpointStored(n);
+}
+
 void Session::step(float dt) {
   world_->frame(dt);
   // A scene loaded at the end of the frame: the script's sections follow it.
@@ -320,6 +332,7 @@ void Session::step(float dt) {
     loadsSeen_ = loads;
     if (script_) script_->sceneStarted(world_->scenes().currentName());
   }
+  if (script_) tellStoredCheckpoint();
   ++framesRun_;
   secondsRun_ += dt;
   // The trace line is built only when a trace is written.

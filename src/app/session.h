@@ -67,6 +67,7 @@ class Session {
   void addScene(const std::string& name, const std::string& path) { extraScenes_.push_back({name, path}); }
 
  private:
+  void tellStoredCheckpoint();
   Options options_;
   te::AudioBackend audioBackend_ = te::AudioBackend::Device;
   std::unique_ptr<te::World> world_;
@@ -92,6 +93,7 @@ class Session {
   std::unique_ptr<te::InputRecorder> recorder_;
   int64_t framesRun_ = 0;
   int loadsSeen_ = 0;  // scene loads already told to the script
+  int checkpointSeen_ = 0;  // the stored checkpoint last told to the script
   double secondsRun_ = 0;
 };
 

@@ -126,8 +126,15 @@ bool Parse::file(const std::string& text, const std::string& file) {
       continue;
     }
     if (w[0] == "from") {
-      if (w.size() != 2) return bad("usage: from SCENE");
-      sections.scenes.push_back(w[1]);
+      int checkpoint = 0;
+      if (w.size() == 3 && w[1] == "checkpoint") {
+        if (!integer(w[2], checkpoint) || checkpoint <= 0)
+          return bad("from checkpoint: expected a checkpoint number, found '" + w[2] + "'");
+      } else if (w.size() != 2) {
+        return bad("usage: from SCENE, or from checkpoint N");
+      }
+      sections.scenes.push_back(checkpoint ? "" : w[1]);
+      sections.checkpoints.push_back(checkpoint);
       sections.places.push_back(file + ":" + std::to_string(lineNo));
       lastTime = 0;
       continue;
@@ -212,6 +219,7 @@ void ScriptedInput::setEvents(std::vector<ScriptEvent> events, ScriptSections se
   sections_ = std::move(sections);
   sectionStart_ = {0.0};
   sceneJustStarted_ = false;
+  storedCheckpoint_ = 0;
   next_ = 0;
 }
 
@@ -219,6 +227,8 @@ void ScriptedInput::sceneStarted(const std::string& name) {
   sceneJustStarted_ = true;
   startedScene_ = name;
 }
+
+void ScriptedInput::checkpointStored(int n) { storedCheckpoint_ = n; }
 
 bool ScriptedInput::due(const ScriptEvent& e, double time) const {
   return e.section < int(sectionStart_.size()) && sectionStart_[size_t(e.section)] + e.time <= time + 1e-9;
@@ -234,13 +244,17 @@ void ScriptedInput::poll(InputState& st, double time, uint64_t) {
     st.pointerReleased = true;
     st.taps.push_back(pointer_);
   }
-  // The next section begins with the first frame of the scene it waits for.
-  if (sceneJustStarted_) {
-    sceneJustStarted_ = false;
-    size_t begun = sectionStart_.size();  // sections 0 .. begun - 1 have begun
-    if (begun - 1 < sections_.scenes.size() && sections_.scenes[begun - 1] == startedScene_)
+  // The next section begins with the first frame of the scene it waits for,
+  // or the first one after its checkpoint became the stored one.
+  size_t begun = sectionStart_.size();  // sections 0 .. begun - 1 have begun
+  if (begun - 1 < sections_.scenes.size()) {
+    int checkpoint = begun - 1 < sections_.checkpoints.size() ? sections_.checkpoints[begun - 1] : 0;
+    if (checkpoint ? storedCheckpoint_ == checkpoint
+                   : sceneJustStarted_ && sections_.scenes[begun - 1] == startedScene_)
       sectionStart_.push_back(time);
   }
+  sceneJustStarted_ = false;
+  storedCheckpoint_ = 0;
   while (next_ < events_.size() && due(events_[next_], time)) {
     const ScriptEvent& e = events_[next_++];
     switch (e.verb) {

@@ -9,6 +9,8 @@
 //   9.0 quit
 //   from 3                       # the times below count from scene "3"
 //   0.5 hold D
+//   from checkpoint 22           # ... from when checkpoint 22 becomes the stored one
+//   0.2 hold D
 //   include stage3.script        # that file's lines, played here
 //   alone 9.0 quit               # only when this file is the script run
 //
@@ -16,7 +18,11 @@
 // (unscaled seconds since launch). After a "from SCENE" line the times count
 // from the first frame of the next start of that scene (the first one after
 // the section above began), so a whole game's script is its scenes' scripts
-// one after the other. Lines keep their order: a line waits for the lines
+// one after the other. After a "from checkpoint N" line they count from the
+// first frame at which the game's stored checkpoint becomes N (taken in
+// play, or the one the run started at), after the section above began: a
+// section's lines do not depend on how long the sections before it took.
+// Lines keep their order: a line waits for the lines
 // above it. Screen points are pixels from the bottom-left, at most a million
 // either way. Numbers are plain decimals (no hexadecimal).
 //
@@ -55,9 +61,11 @@ struct ScriptEvent {
   int section = 0;  // 0: from launch; k: from the k-th "from" line
 };
 
-// The scene each "from" line waits for, in order (section k is entry k - 1).
+// What each "from" line waits for, in order (section k is entry k - 1): a
+// scene's name, or (with an empty name) a checkpoint's number.
 struct ScriptSections {
   std::vector<std::string> scenes;
+  std::vector<int> checkpoints;     // 0 where the line waits for a scene
   std::vector<std::string> places;  // "file:line" of each "from" line, for messages
 };
 
@@ -83,6 +91,9 @@ class ScriptedInput : public InputBackend {
   // A scene has started (its first frame is the next one): the next section
   // waiting for a scene of that name begins with that frame.
   void sceneStarted(const std::string& name);
+  // The stored checkpoint became `n` during the frame just run: the next
+  // section, if it waits for checkpoint n, begins with the next frame.
+  void checkpointStored(int n);
   const ScriptSections& sections() const { return sections_; }
   void poll(InputState& state, double time, uint64_t frame) override;
   // Receives the script's "call" lines when they fall due.
@@ -98,6 +109,7 @@ class ScriptedInput : public InputBackend {
   std::vector<double> sectionStart_{0.0};  // start time of each section begun so far
   bool sceneJustStarted_ = false;
   std::string startedScene_;
+  int storedCheckpoint_ = 0;  // a checkpoint stored since the last frame, 0 for none
   size_t next_ = 0;
   bool held_[int(Key::Count)] = {};
   std::map<int, Vec2> touches_;
