@@ -82,7 +82,7 @@ TEST(Stage1Playthrough, FromAFreshLaunchThroughEveryCheckpointToTheTruckScene) {
   Launch run("stage1_play", readFile(std::string(TRESSIDOR_TEST_DATA) + "/stage1_playthrough.script"), "");
   ASSERT_TRUE(run.started());
   std::vector<std::string> scenes;
-  std::vector<int> checkpoints;
+  std::vector<int> checkpoints, expected{0};  // 0: none yet, then every marker of the scene
   bool menuShown = false;
   double endMarked = -1, deathInStage = -1, truckScene = -1;
   float deathX = 0, vanX = 0;
@@ -95,6 +95,9 @@ TEST(Stage1Playthrough, FromAFreshLaunchThroughEveryCheckpointToTheTruckScene) {
       if (s == "2") truckScene = run.now();
     }
     if (s != "1") continue;
+    if (expected.size() == 1)
+      for (int n : Salvar::kPlayOrder)
+        if (Salvar::stage1Marker(n) && run.find("Checkpoints/save" + std::to_string(n))) expected.push_back(n);
     ++framesInStage;
     if (te::Object* menu = run.find("StageUi/menuobj"); menu && menu->activeSelf() && Naoapaga::i == 0)
       menuShown = true;
@@ -104,12 +107,13 @@ TEST(Stage1Playthrough, FromAFreshLaunchThroughEveryCheckpointToTheTruckScene) {
     if (framesInStage > 2 && !Jogador::vivo && deathInStage < 0) {
       deathInStage = run.now();
       deathX = run.player()->position().x;
-      vanX = run.find("Garagens/Van")->position().x;
+      vanX = run.find("Quarteirao5/Alturas/Van")->position().x;
     }
   }
   EXPECT_EQ(scenes, (std::vector<std::string>{"Intro", "1", "2"}));
   EXPECT_TRUE(menuShown) << "the title menu covers the stage until its start button";
-  EXPECT_EQ(checkpoints, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 20, 21, 8, 9})) << "every checkpoint, in play order";
+  EXPECT_EQ(checkpoints, expected) << "every checkpoint, in play order";
+  EXPECT_GE(expected.size(), 12u) << "the scene's markers were read";
   ASSERT_GT(endMarked, 0) << "the last garage button marks the end";
   ASSERT_GT(deathInStage, endMarked) << "no death before the van: the only one is the van's end of the stage, at x "
                                      << deathX;
@@ -126,6 +130,9 @@ class Stage1Scene : public ::testing::Test {
     // lane from the warehouse on (the street's blocks hold scenery only).
     run_ = std::make_unique<Launch>("stage1_scene", "", "1", std::map<std::string, int32_t>{{"i", 1}, {"isave", 21}});
     ASSERT_TRUE(run_->started());
+    run_->frame();
+    // The blocks past the garages too, which their own lot manager switches on later.
+    for (const char* block : {"Quarteirao4", "Quarteirao5"}) te::setActive(run_->find(block), true);
     run_->frame();
   }
   bool groundUnder(te::Vec3 at, float reach) {
@@ -151,34 +158,46 @@ TEST_F(Stage1Scene, CheckpointsStandOnGroundInOrderAlongTheLane) {
 
 TEST_F(Stage1Scene, EveryCheckpointLiesWithinTheReachOfALotMarker) {
   // Restarted at a checkpoint, the blocks around it are switched on at once.
-  auto* lots = run_->find("Lotes")->get<tressidor::GerenteLotes>();
-  ASSERT_NE(lots, nullptr);
+  std::vector<tressidor::GerenteLotes*> managers;
+  for (const char* name : {"Lotes", "Lotes2"}) {
+    managers.push_back(run_->find(name) ? run_->find(name)->get<tressidor::GerenteLotes>() : nullptr);
+    ASSERT_NE(managers.back(), nullptr) << name;
+  }
   for (int n : Salvar::kPlayOrder) {
     te::Object* m = run_->find("Checkpoints/save" + std::to_string(n));
     if (!Salvar::stage1Marker(n) || !m) continue;
     te::Vec3 p = m->position();
     bool covered = false;
-    for (te::Object* lot : {lots->lote1, lots->lote3, lots->lote6})
-      covered = covered || te::distance(lot->position(), p) <= float(lots->dist);
+    for (const tressidor::GerenteLotes* lots : managers)
+      for (te::Object* lot : {lots->lote1, lots->lote3, lots->lote6})
+        covered = covered || (lot && te::distance(lot->position(), p) <= float(lots->dist));
     EXPECT_TRUE(covered) << "marker " << n << " at x " << p.x;
   }
 }
 
+// The lane's zone, and the zones the blocks past the garages bring with them.
 TEST_F(Stage1Scene, TheLethalZoneLiesUnderTheWholeLane) {
-  te::Object* zone = run_->find("Abismo");
-  ASSERT_NE(zone, nullptr);
-  EXPECT_EQ(zone->tag, "morte");
-  auto* box = zone->get<te::BoxCollider>();
-  ASSERT_NE(box, nullptr);
-  EXPECT_TRUE(box->isTrigger);
-  float x0 = zone->position().x - box->size.x / 2, x1 = zone->position().x + box->size.x / 2;
-  float top = zone->position().y + box->size.y / 2;
+  struct Zone {
+    float x0, x1, top;
+  };
+  std::vector<Zone> zones;
+  for (const char* name : {"Abismo", "Quarteirao4/Abismo4", "Quarteirao5/Abismo5"}) {
+    te::Object* zone = run_->find(name);
+    ASSERT_NE(zone, nullptr) << name;
+    EXPECT_EQ(zone->tag, "morte");
+    auto* box = zone->get<te::BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isTrigger);
+    zones.push_back({zone->position().x - box->size.x / 2, zone->position().x + box->size.x / 2,
+                     zone->position().y + box->size.y / 2});
+  }
   for (const auto& o : run_->world().objects()) {
     auto* c = o->get<te::BoxCollider>();
-    if (!c || c->isTrigger || o.get() == zone || std::abs(o->position().z) > 2) continue;
-    EXPECT_GE(o->position().x, x0) << o->name;
-    EXPECT_LE(o->position().x, x1) << o->name;
-    EXPECT_GT(o->position().y, top) << o->name << " lies above the zone";
+    if (!c || c->isTrigger || o->tag == "morte" || std::abs(o->position().z) > 2) continue;
+    bool over = false;
+    for (const Zone& z : zones)
+      over = over || (o->position().x >= z.x0 && o->position().x <= z.x1 && o->position().y > z.top);
+    EXPECT_TRUE(over) << o->name << " at x " << o->position().x << " lies over a lethal zone";
   }
 }
 
@@ -360,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The guard wakes as the player passes his booth.
         FromCheckpoint{"guard_outrun", 9,
                        "0.2 hold D\n7.0 release D\n7.15 click 1040 300\n9.0 hold D\n11.25 press Space\n",
-                       FromCheckpoint::Passes, 10},
+                       FromCheckpoint::Passes, 22},
         FromCheckpoint{"guard_strikes_who_lingers", 9,
                        "0.2 hold D\n7.0 release D\n7.15 click 1040 300\n", FromCheckpoint::Dies, 0}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -26,7 +26,7 @@ class Salvar : public te::Component {
   // Every marker number in the order play reaches it: stage 1's, then stage
   // 3's. A stored "isave" that is not in it counts as 0. Adding a marker
   // means a new number here (and a field below), never a renumbering.
-  static constexpr int kPlayOrder[] = {1, 2, 3, 4, 5, 6, 7, 20, 21, 22, 23, 24, 25, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  static constexpr int kPlayOrder[] = {1, 2, 3, 4, 5, 6, 7, 20, 21, 8, 9, 22, 23, 24, 25, 10, 11, 12, 13, 14, 15, 16};
   static constexpr int kFirstStage3 = 10;  // stage 3's first marker in play
   static constexpr int kMarkers = 25;      // the highest marker number
 
