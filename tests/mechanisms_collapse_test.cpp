@@ -415,6 +415,110 @@ TEST_F(Scaffold, TheBallAtTheTargetStartsTheAnimatorAndTheBreakAndMovingMotorsRe
   EXPECT_FALSE(motor[0]->activeSelf());
 }
 
+// A scaffold with plates of its own: what stands on each plate drives its
+// axis, and the class-level flags (the first scaffold's, set by the player's
+// probe on "Placa1" to "Placa3") neither drive it nor are touched by it.
+struct OwnPlates : Scaffold {
+  te::Object* plate[3];
+  void SetUp() override {
+    Scaffold::SetUp();
+    for (int i = 0; i < 3; ++i) {
+      plate[i] = &make("placa" + std::to_string(i + 1), te::Vec3(10.f * i, 0, 0));
+      plate[i]->add<te::BoxCollider>().size = te::Vec3(1.2f, 0.1f, 1.6f);
+    }
+    a.placa1 = plate[0];
+    a.placa2 = plate[1];
+    a.placa3 = plate[2];
+    a.start();
+  }
+  te::Object& load(int i, const std::string& tag, float dx = 0) {
+    return block("on" + std::to_string(i), plate[i]->position() + te::Vec3(dx, 0.3f, 0), tag);
+  }
+};
+
+TEST_F(OwnPlates, WhatStandsOnAPlateRunsItsAxisAndTheClassFlagsDoNothing) {
+  const te::Vec3 rest(0, -4, 17);
+  // Plate i runs axis kAxes[order[i]]: placa1 x, placa2 up, placa3 z.
+  const int axisOf[3] = {0, 1, 2};
+  struct Case {
+    const char* tag;
+    float dx;  // where on the plate it stands
+    bool runs;
+  } cases[] = {{"caixa", 0, true},  {"caixamov", 0, true}, {"jogador", 0, true}, {"caixa", 0.4f, true},
+               {"caixa", -0.4f, true}, {"parede", 0, false}, {"chao", 0, false}, {"caixa", 1.2f, false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    for (int i = 0; i < 3; ++i) {
+      const Axis& x = kAxes[axisOf[i]];
+      scaffold.setLocalPosition(rest);
+      a.start();
+      Andaime::posx = Andaime::cima = Andaime::posz = false;
+      te::Object& on = load(i, c.tag, c.dx);
+      on.name = "load" + std::to_string(n++);
+      tick(a, 0.1f);
+      const std::string what = std::string(x.name) + " " + c.tag + " at " + std::to_string(c.dx);
+      EXPECT_EQ(a.pressed(i), c.runs) << what;
+      EXPECT_NEAR(glm::dot(scaffold.localPosition() - rest, x.dir), c.runs ? 0.5f : 0.f, 1e-4f) << what;
+      EXPECT_EQ(light[x.light]->activeSelf(), c.runs) << what;
+      EXPECT_FALSE(Andaime::posx || Andaime::cima || Andaime::posz) << what << ": the class flags untouched";
+      on.setActive(false);
+    }
+  }
+  // The first scaffold's flags, set by the player's probe, leave this one at rest.
+  scaffold.setLocalPosition(rest);
+  a.start();
+  Andaime::posx = Andaime::cima = Andaime::posz = true;
+  tick(a, 0.1f, 5);
+  EXPECT_NEAR(glm::length(scaffold.localPosition() - rest), 0.f, 1e-5f);
+  EXPECT_TRUE(Andaime::posx && Andaime::cima && Andaime::posz);
+  EXPECT_EQ(Andaime::t1 + Andaime::t2 + Andaime::t3, 0.f);
+}
+
+TEST_F(OwnPlates, AHeldPlateHoldsItsAxisOutAndOnceFreedItFinishesItsRunAndDrivesBack) {
+  const float kDt = 0.125f;
+  for (int i = 0; i < 3; ++i) {
+    const Axis& x = kAxes[i];
+    scaffold.setLocalPosition(te::Vec3(0, -4, 17));
+    a.start();
+    te::Object& box = load(i, "caixa");
+    box.name = "held" + std::to_string(i);
+    tick(a, kDt, int(3 * x.run / kDt));  // three times its run time, held
+    EXPECT_NEAR(glm::length(scaffold.localPosition() - x.far), 0.f, 5 * kDt + 1e-3f) << x.name << ": out";
+    EXPECT_TRUE(light[x.light]->activeSelf()) << x.name;
+    box.setActive(false);
+    const te::Vec3 out = scaffold.localPosition();
+    // Freed: out for its run time more, then back.
+    tick(a, kDt, int(x.run / kDt) - 1);
+    EXPECT_EQ(scaffold.localPosition(), out) << x.name << ": still out";
+    EXPECT_TRUE(light[x.light]->activeSelf()) << x.name;
+    tick(a, kDt, 2);
+    EXPECT_FALSE(light[x.light]->activeSelf()) << x.name;
+    EXPECT_LT(glm::dot(scaffold.localPosition() - out, x.dir), -1e-3f) << x.name << ": on its way back";
+  }
+}
+
+// Held out together by their boxes, the three axes bring the ball to the
+// concrete; two are not enough.
+TEST_F(OwnPlates, AllThreeHeldBringTheBallToTheConcreteAndTwoDoNot) {
+  // The concrete where the ball is with all three axes out.
+  scaffold.setLocalPosition(te::Vec3(17, 2, -2));
+  target.setPosition(ball.position() + te::Vec3(3, 0, 0));
+  for (int left = 0; left <= 3; ++left) {
+    scaffold.setLocalPosition(te::Vec3(0, -4, 17));
+    a.start();
+    anim.setEnabled(false);
+    std::vector<te::Object*> boxes;
+    for (int i = 0; i < 3; ++i)
+      if (i != left) {
+        boxes.push_back(&load(i, "caixa"));
+        boxes.back()->name = "b" + std::to_string(left) + std::to_string(i);
+      }
+    tick(a, 0.05f, 200);
+    EXPECT_EQ(anim.enabled(), left == 3) << "plate left empty: " << left;
+    for (te::Object* b : boxes) b->setActive(false);
+  }
+}
+
 // The ball within reach swings into the concrete, and the concrete gives way
 // (rubble in, the break heard) in the frame the ball's surface touches it,
 // however far the ball was when it set off; then the ball swings back.

@@ -298,16 +298,38 @@ TEST_F(Suction, AHeldGrabStopsTheTransport) {
   EXPECT_FALSE(Caixa::ok);
 }
 
-TEST_F(Suction, EveryLaunchedBoxIsBlownWhileAnyIsAndTheFirstToFinishEndsItForAll) {
-  Caixa& second = box("second", te::Vec3(20, 0, 0));
+// Two transports in one scene: the box that goes through an intake is the
+// only one blown, and `Caixa.ok` tells the rest of the scene that a box is.
+TEST_F(Suction, OnlyTheBoxThatWentThroughItsOwnIntakeIsBlown) {
+  te::Object& intake2 = w->create("segue1b");
+  te::Object& outlet2 = w->create("segue2b");
+  intake2.setPosition(te::Vec3(30, 1, 0));
+  outlet2.setPosition(te::Vec3(31.5f, 3.5f, 0));
+  Caixa& second = box("second", te::Vec3(24, 0.3f, 0));
   second.lancada = true;
-  w->frame(kStep);
-  Caixa::ok = true;
-  second.t2 = 0.25f;
-  testutil::run(*w, 3, kStep);
-  EXPECT_FALSE(Caixa::ok);
-  EXPECT_GT(second.object().position().x, 20.5f);
-  EXPECT_GT(c->object().position().x, 9.1f);
+  second.segue1 = &intake2;
+  second.segue2 = &outlet2;
+  auto blowUntilSettled = [&](Caixa& fed, Caixa& other) {
+    const te::Vec3 otherAt = other.object().position();
+    bool sawBlow = false;
+    for (int i = 0; i < 60; ++i) {
+      w->frame(kStep);
+      if (fed.blown()) {
+        sawBlow = true;
+        EXPECT_TRUE(Caixa::ok) << fed.object().name;
+      }
+      EXPECT_FALSE(other.blown()) << other.object().name;
+      EXPECT_NEAR(glm::length(other.object().position() - otherAt), 0.f, 0.02f) << other.object().name;
+    }
+    EXPECT_TRUE(sawBlow) << fed.object().name;
+    EXPECT_FALSE(Caixa::ok);
+  };
+  c->object().setPosition(te::Vec3(9, 1, 0));  // in the first intake's reach
+  blowUntilSettled(*c, second);
+  EXPECT_GT(c->object().position().x, 18.f) << "blown out of the first outlet";
+  second.object().setPosition(te::Vec3(29.2f, 1, 0));  // in the second's
+  blowUntilSettled(second, *c);
+  EXPECT_GT(second.object().position().x, 35.f) << "blown out of the second outlet";
 }
 
 TEST_F(Suction, EmptyTransportReferencesMakeNothingHappen) {

@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
 #include "game/mechanisms/travel.h"
+#include "game/objects/probe.h"
 
 namespace tressidor {
 
@@ -19,19 +20,60 @@ using mechanisms::moveBy;
 
 void Andaime::start() {
   if (anim) anim->setEnabled(false);
+  cima_ = posx_ = posz_ = false;
+  t1_ = t2_ = t3_ = 0;
+  for (bool& p : pressed_) p = false;
   for (te::Object* o : {smove1, smove2, smove3, squebra, luz1, luz2, luz3}) te::deactivate(o);
   te::deactivate(escombros);
   swing_ = Swing::Waiting;
 }
 
+Andaime::Axes Andaime::axes() {
+  if (ownPlates()) return Axes{cima_, posx_, posz_, t1_, t2_, t3_};
+  return Axes{cima, posx, posz, t1, t2, t3};
+}
+
 void Andaime::update() {
   const float dt = time().delta();
+  const Axes a = axes();
+  if (ownPlates()) pressPlates(a);
   impact();
   swing(dt);
-  runEnds();
-  zAxis(dt);
-  xAxis(dt);
-  upAxis(dt);
+  runEnds(a);
+  zAxis(a, dt);
+  xAxis(a, dt);
+  upAxis(a, dt);
+}
+
+// Each of its own plates, pressed, sets its axis and holds its run timer at 0.
+void Andaime::pressPlates(Axes a) {
+  te::Object* plates[3] = {placa1, placa2, placa3};
+  for (int i = 0; i < 3; ++i) {
+    pressed_[i] = false;
+    te::Object* plate = plates[i];
+    if (!plate || !plate->activeInHierarchy()) continue;
+    const te::Vec3 up = plate->up();
+    for (float side : {0.f, -0.45f, 0.45f}) {
+      te::RayHit hit;
+      if (!objects::probe(*this, plate->transformPoint(te::Vec3(side, 0, 0)), up, dist, hit)) continue;
+      if (hit.tag == "caixa" || hit.tag == "caixamov" || hit.tag == "jogador") {
+        pressed_[i] = true;
+        break;
+      }
+    }
+  }
+  if (pressed_[0]) {
+    a.posx = true;
+    a.t2 = 0;
+  }
+  if (pressed_[1]) {
+    a.cima = true;
+    a.t3 = 0;
+  }
+  if (pressed_[2]) {
+    a.posz = true;
+    a.t1 = 0;
+  }
 }
 
 // The ball within reach of the target: the animator runs, the motors stop and
@@ -94,29 +136,29 @@ void Andaime::swing(float dt) {
 }
 
 // Each run ends on its own timer, which is not the one its plate zeroes.
-void Andaime::runEnds() {
-  if (t1 >= 7) {
-    posz = false;
-    t1 = 0;
+void Andaime::runEnds(Axes a) {
+  if (a.t1 >= 7) {
+    a.posz = false;
+    a.t1 = 0;
     te::deactivate(smove1);
   }
-  if (t2 >= 3) {
-    posx = false;
-    t2 = 0;
+  if (a.t2 >= 3) {
+    a.posx = false;
+    a.t2 = 0;
     te::deactivate(smove2);
   }
-  if (t3 >= 7) {
-    cima = false;
-    t3 = 0;
+  if (a.t3 >= 7) {
+    a.cima = false;
+    a.t3 = 0;
     te::deactivate(smove3);
   }
 }
 
-void Andaime::zAxis(float dt) {
+void Andaime::zAxis(Axes a, float dt) {
   te::Object& me = object();
   const float z = me.localPosition().z;
-  if (posz) {
-    t1 += dt;
+  if (a.posz) {
+    a.t1 += dt;
     te::activate(luz3);
     const bool moves = z > -2;
     if (moves) moveBy(me, te::Vec3(0, 0, -kSpeed * dt));
@@ -127,11 +169,11 @@ void Andaime::zAxis(float dt) {
   }
 }
 
-void Andaime::xAxis(float dt) {
+void Andaime::xAxis(Axes a, float dt) {
   te::Object& me = object();
   const float x = me.localPosition().x;
-  if (posx) {
-    t2 += dt;
+  if (a.posx) {
+    a.t2 += dt;
     te::activate(luz1);
     const bool moves = x < 17;
     if (moves) moveBy(me, te::Vec3(kSpeed * dt, 0, 0));
@@ -142,11 +184,11 @@ void Andaime::xAxis(float dt) {
   }
 }
 
-void Andaime::upAxis(float dt) {
+void Andaime::upAxis(Axes a, float dt) {
   te::Object& me = object();
   const float y = me.localPosition().y;
-  if (cima) {
-    t3 += dt;
+  if (a.cima) {
+    a.t3 += dt;
     te::activate(luz2);
     const bool moves = y < 2;
     if (moves) moveBy(me, te::Vec3(0, kSpeed * dt, 0));

@@ -115,7 +115,11 @@ void register_mechanisms(te::Registry& r) {
       .field("luz2", &Andaime::luz2)
       .field("luz3", &Andaime::luz3)
       .field("escombros", &Andaime::escombros)
-      .field("raio", &Andaime::raio);
+      .field("raio", &Andaime::raio)
+      .field("placa1", &Andaime::placa1)
+      .field("placa2", &Andaime::placa2)
+      .field("placa3", &Andaime::placa3)
+      .field("dist", &Andaime::dist);
 
   r.add<Transit>("Transit")
       .field("movel", &Transit::movel)

@@ -23,6 +23,7 @@ void Caixa::start() {
   s = false;
   // 4. Nothing is being blown.
   ok = false;
+  blown_ = false;
   // 5. Full size, one axis at a time.
   if (colisor) {
     te::Vec3 size = colisor->size;
@@ -62,10 +63,11 @@ void Caixa::fixedUpdate() {
   if (segue1 && segue2 && objects::distanceBetween(box, *segue1) <= kPassageRadius) {
     box.setPosition(segue2->position());
     ok = true;
+    blown_ = true;
   }
 
-  // 5. Blow along +x and upward.
-  if (ok) {
+  // 5. Blow along +x and upward: this box, out of its own transport.
+  if (blown_) {
     te::Vec3 p = box.position();
     p.x += kBlowX * dt;
     box.setPosition(p);
@@ -81,6 +83,7 @@ void Caixa::fixedUpdate() {
     te::Vec3 p = box.position();
     box.setPosition(te::Vec3(p.x, p.y, 0.f));
     ok = false;
+    blown_ = false;
     t2 = 0;
     te::deactivate(sugada1);
   }

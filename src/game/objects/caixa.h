@@ -14,7 +14,9 @@ namespace tressidor {
 // A small box the player can carry. Loose, it is an ordinary rigid body kept
 // on the lane; grabbed, it glides into the player's hand and rides there
 // until the grab ends. A launched box (`lancada`) is also drawn into a
-// suction transport at `segue1` and blown out at `segue2`.
+// suction transport at `segue1` and blown out at `segue2`. Only the box that
+// went through its own transport's intake is blown; `Caixa.ok` says that some
+// box of the scene is being blown.
 class Caixa : public te::Component {
  public:
   te::Object* jogador = nullptr;
@@ -55,6 +57,12 @@ class Caixa : public te::Component {
   void lateUpdate() override;
   void onContactStart(te::Object& other) override;
   void onContactEnd(te::Object& other) override;
+
+  // This box is being blown out of its transport's outlet.
+  bool blown() const { return blown_; }
+
+ private:
+  bool blown_ = false;
 };
 
 }  // namespace tressidor
