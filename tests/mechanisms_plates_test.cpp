@@ -350,6 +350,43 @@ TEST_F(Button, TheModesAreIndependent) {
   }
 }
 
+// An animator-mode button rings its (1 s) animator once per press. With
+// `repete` it takes a new press once the run is over, and only one begun after
+// it (the 2 s press that rang it does not ring it twice); without, it stays
+// spent. The bell is what the animator switches on for its run.
+TEST_F(Button, ARepeatingButtonRingsOncePerPressBegunAfterItsLastRing) {
+  te::Object& bell = make("bell", te::Vec3(0.f), &piece);
+  anim.setTracks({te::AnimatorTrack{"bell", false, te::Ease::Linear, {}, {}, {{0.f, true}, {1.f, false}}}});
+  b.garagem = false;
+  b.dist = 2;
+  struct Step {
+    float until;  // seconds
+    bool pressing;
+    bool ringing;  // the bell, at the end of the stretch
+  };
+  struct Case {
+    bool repete;
+    std::vector<Step> steps;
+  } cases[] = {
+      {true, {{0.5f, true, true}, {1.9f, true, false}, {2.5f, false, false}, {3.0f, true, true}, {4.5f, false, false}}},
+      {false, {{0.5f, true, true}, {1.9f, true, false}, {2.5f, false, false}, {3.0f, true, false}}},
+  };
+  for (const Case& c : cases) {
+    b.repete = c.repete;
+    b.foi = false;
+    anim.setEnabled(false);
+    bell.setActive(false);
+    w->frame(0.05f);
+    float t = 0;
+    for (const Step& st : c.steps) {
+      Jogador::apertabotao = st.pressing;
+      for (; t < st.until; t += 0.05f) w->frame(0.05f);
+      EXPECT_EQ(bell.activeSelf(), st.ringing) << (c.repete ? "repeating" : "once") << ", at " << t << " s";
+    }
+  }
+  Jogador::apertabotao = false;
+}
+
 TEST_F(Button, AnUnpressedGarageKeepsItsGateClosingAndAPressedOneRisesPastTheTop) {
   gate.setLocalPosition(te::Vec3(0, 0.1f, 0));
   tick(b, 0.1f);

@@ -261,4 +261,22 @@ TEST_F(Elevator, AnExitDetachesFromAnyParentAndTheRayIsTheRidersOwnDownAxis) {
   EXPECT_EQ(rider.parent(), &platform);
 }
 
+// Two elevators in one stage: with `qualquer` the rider rides the floor he
+// stands on, whichever it is; without, `chao` whatever floor was hit.
+TEST_F(Elevator, WithQualquerTheRiderRidesTheFloorUnderfoot) {
+  te::Object& second = objtest::block(*w, "piso2", te::Vec3(6, 0.5f, 0), te::Vec3(2, 0.2f, 2), "elevador");
+  struct Case {
+    bool qualquer;
+    float x;
+    te::Object* rides;
+  } cases[] = {{true, 6, &second}, {true, 0, &floor}, {false, 6, &platform}, {false, 0, &platform}};
+  for (const Case& c : cases) {
+    rider.setParent(nullptr);
+    rider.setPosition(te::Vec3(c.x, 1, 0));
+    e.qualquer = c.qualquer;
+    w->frame(kDt);
+    EXPECT_EQ(rider.parent(), c.rides) << (c.qualquer ? "any floor" : "chao") << " at x " << c.x;
+  }
+}
+
 }  // namespace

@@ -386,4 +386,118 @@ TEST(PursuersHuman, WalkingIgnoresTheStopMarker) {
   EXPECT_LT(te::distance(h.man->position(), te::Vec3(4, 0, 0)), 0.4f);
 }
 
+// ---- a noise: he goes to look, looks on, walks back ----
+
+// The noise (a bell high on a wall) and the spot where he stands to look at it,
+// 6 to his left; he faces +x at the origin.
+std::string noise(bool sounding) {
+  return R"({"name": "Ruido", "active": )" + std::string(sounding ? "true" : "false") +
+         R"(, "position": [2, 2.5, 8]}, )" + marker("Spot", {0, 0, 6}) + ",";
+}
+HumanSetup listener() {
+  return HumanSetup().segue({0, 0, 0}).plus(noise(true)).with(
+      R"("ruido": "@Ruido", "posruido": "@Spot", "espera": 2, "velruido": 3,)");
+}
+
+// Seconds until `cond` holds, stepping; -1 if not within `limit`.
+template <class F>
+float stepUntil(HumanWorld& h, float limit, F cond) {
+  for (float t = 0; t < limit; t += kStep) {
+    if (cond()) return t;
+    steps(*h.w, 1);
+  }
+  return -1;
+}
+
+struct NoiseCase {
+  const char* name;
+  bool transitavel;  // a walker goes back to `segue`, a stander to where he stood
+  float sounds;      // seconds the noise sounds
+};
+
+class PursuersHumanNoise : public ::testing::TestWithParam<NoiseCase> {};
+
+TEST_P(PursuersHumanNoise, GoesToLookLooksOnAfterItStopsAndGoesBack) {
+  const NoiseCase& c = GetParam();
+  Jogador::vivo = true;
+  HumanWorld h = makeHuman(listener().with(c.transitavel ? R"("transitavel": true,)" : ""));
+  te::Object* bell = h.w->find("Ruido");
+  const te::Vec3 spot(0, 0, 6);
+  // There within the walk's time (6 at 3 a second, turning on the way).
+  float t = stepUntil(h, 6, [&] {
+    if (float(h.w->time().sinceStart) >= c.sounds) bell->setActive(false);
+    return te::distance(h.man->position(), spot) < IaHumano::kArrival;
+  });
+  ASSERT_GT(t, 1.5f) << "he walks there";
+  EXPECT_TRUE(h.ia->ouvindo);
+  // He looks on until the noise has been quiet for `espera` (2 s).
+  float quiet = stepUntil(h, 12, [&] {
+    if (float(h.w->time().sinceStart) >= c.sounds) bell->setActive(false);
+    return !h.ia->ouvindo;
+  });
+  ASSERT_GE(quiet, 0);
+  const float leaves = float(h.w->time().sinceStart);
+  EXPECT_NEAR(leaves, std::max(c.sounds, t) + 2, 0.1f) << "the look ends 2 s after both the noise and his arrival";
+  EXPECT_LT(te::distance(h.man->position(), spot), IaHumano::kArrival) << "he looked from the spot";
+  // Back where he watched from, facing the way he did.
+  ASSERT_GE(stepUntil(h, 8, [&] { return !h.ia->volta && te::distance(h.man->position(), {0, 0, 0}) < 0.4f; }), 0);
+  if (!c.transitavel) {
+    EXPECT_NEAR(yawDegrees(*h.man), 90.f, 3.f);
+  }
+  steps(*h.w, 20);
+  EXPECT_TRUE(near(h.man->position(), {0, 0, 0}, 0.4f)) << "and stays";
+  EXPECT_TRUE(h.ia->passivo);
+  EXPECT_TRUE(shows(h.clips, "VilaoParado", "VilaoCaminha"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errand, PursuersHumanNoise,
+                         ::testing::Values(NoiseCase{"stander_short_noise", false, 0.5f},
+                                           NoiseCase{"walker_short_noise", true, 0.5f},
+                                           NoiseCase{"stander_long_noise", false, 5.f}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Away at the noise he no longer watches his wake-up point, only what comes
+// within `mindist` of himself; back home he watches it again.
+TEST(PursuersHuman, AwayAtTheNoiseHeSeesOnlyWhatComesNearHim) {
+  Jogador::vivo = true;
+  struct Case {
+    const char* name;
+    bool sounding;
+    te::Vec3 player;  // once he has had 3 s
+    bool wakes;
+  } cases[] = {
+      {"at_his_watch_while_he_is_away", true, {3, 0, 0}, false},
+      {"beside_him_at_the_noise", true, {0.5f, 0, 5}, true},
+      {"at_his_watch_with_no_noise", false, {3, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HumanWorld h = makeHuman(HumanSetup().ativa({3, 0, 0}).plus(noise(c.sounding)).with(
+        R"("ruido": "@Ruido", "posruido": "@Spot", "velruido": 3, "mindist": 2,)"));
+    steps(*h.w, 150);
+    h.player->setPosition(c.player);
+    steps(*h.w, 2);
+    EXPECT_EQ(!h.ia->passivo, c.wakes);
+    if (c.wakes) {
+      EXPECT_FALSE(h.ia->ouvindo) << "a chase ends the errand";
+    }
+  }
+}
+
+TEST(PursuersHuman, ANoiseDoesNotCallOffAChase) {
+  Jogador::vivo = true;
+  HumanWorld h = makeHuman(HumanSetup()
+                               .player({-6, 0, 0})
+                               .ativa({-6, 0, 0})
+                               .turned({0, -90, 0})
+                               .plus(noise(false))
+                               .with(R"("ruido": "@Ruido", "posruido": "@Spot",)"));
+  steps(*h.w, 5);
+  h.w->find("Ruido")->setActive(true);
+  steps(*h.w, 60);
+  EXPECT_FALSE(h.ia->passivo);
+  EXPECT_FALSE(h.ia->ouvindo);
+  EXPECT_LT(h.man->position().x, -1.f) << "he runs at the player, not to the noise";
+}
+
 }  // namespace

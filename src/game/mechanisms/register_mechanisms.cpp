@@ -53,7 +53,8 @@ void register_mechanisms(te::Registry& r) {
       .field("ultimagaragem", &AtivarBotao::ultimagaragem)
       .field("grade", &AtivarBotao::grade)
       .field("objgrade", &AtivarBotao::objgrade)
-      .field("sgrade", &AtivarBotao::sgrade);
+      .field("sgrade", &AtivarBotao::sgrade)
+      .field("repete", &AtivarBotao::repete);
 
   r.add<AtivaAlgo>("AtivaAlgo").field("algo", &AtivaAlgo::algo);
 

@@ -111,7 +111,8 @@ void register_objects(te::Registry& r) {
       .field("chao", &Elevador::chao)
       .field("dist", &Elevador::dist)
       .field("fwd", &Elevador::fwd)
-      .custom("hit", hitRecord<Elevador>);
+      .custom("hit", hitRecord<Elevador>)
+      .field("qualquer", &Elevador::qualquer);
 }
 
 }  // namespace tressidor

@@ -15,6 +15,66 @@ void IaHumano::start() {
   te::deactivate(sataque);
   te::deactivate(scabeca);
   ataque = false;
+  ouvindo = false;
+  volta = false;
+  truido = 0;
+  casa_ = object().position();
+  frente_ = object().forward();
+}
+
+bool IaHumano::walkTo(te::Object& self, te::RigidBody* body, te::ClipAnimation* clips, te::Vec3 target, float dt) {
+  target.y = self.position().y;
+  if (te::distance(self.position(), target) < kArrival) return true;
+  turnToward(self, target, rotacao * dt);
+  moveForward(self, body, velruido * dt);
+  crossFade(clips, "VilaoCaminha");
+  return false;
+}
+
+bool IaHumano::answerNoise(te::Object& self, te::RigidBody* body, te::ClipAnimation* clips, float dt) {
+  if (!ruido) return false;
+  const bool sounding = ruido->activeInHierarchy();
+  // A waiting guard hears it; each step it sounds starts his look over.
+  if (passivo && sounding) {
+    ouvindo = true;
+    volta = false;
+    truido = 0;
+  }
+  if (ouvindo) {
+    keepUpright(self);
+    const te::Object& spot = posruido ? *posruido : *ruido;
+    if (walkTo(self, body, clips, spot.position(), dt)) {
+      // There: he looks at the noise until it has been quiet for `espera`.
+      te::Vec3 at = ruido->position();
+      at.y = self.position().y;
+      if (te::distance(at, self.position()) > 1e-3f) turnToward(self, at, rotacao * dt);
+      keepUpright(self);
+      crossFade(clips, "VilaoParado");
+      if (!sounding) truido += dt;
+      if (truido >= espera) {
+        ouvindo = false;
+        volta = true;
+        truido = 0;
+      }
+    }
+    return true;
+  }
+  if (volta) {
+    keepUpright(self);
+    const te::Vec3 home = transitavel && segue ? segue->position() : casa_;
+    if (walkTo(self, body, clips, home, dt)) {
+      // Home: he turns back the way he watched (a walker just stands at his spot).
+      crossFade(clips, "VilaoParado");
+      if (transitavel || glm::dot(self.forward(), frente_) > 0.9995f) {
+        volta = false;
+      } else {
+        turnToward(self, self.position() + frente_, rotacao * dt);
+      }
+      keepUpright(self);
+    }
+    return true;
+  }
+  return false;
 }
 
 void IaHumano::fixedUpdate() {
@@ -23,8 +83,11 @@ void IaHumano::fixedUpdate() {
   te::RigidBody* body = self.get<te::RigidBody>();
   te::ClipAnimation* clips = clipsOf(filho);
 
-  // 1. Waiting in place, or walking to his spot while passive.
-  if (!transitavel) {
+  // 1. Gone to look at a noise; else waiting in place, or walking to his
+  //    spot while passive.
+  if (passivo && answerNoise(self, body, clips, dt)) {
+    // (his errand moved him this step)
+  } else if (!transitavel) {
     keepUpright(self);
     if (passivo) crossFade(clips, deitado ? "VilaoDeitado" : "VilaoParado");
   } else if (passivo) {
@@ -47,8 +110,14 @@ void IaHumano::fixedUpdate() {
     soundFollowsClip(sataque, *clips, "Golpe");
   }
 
-  // 3. Wake-up and chase.
-  if (ativa && jogador && distance(*ativa, *jogador) <= mindist) passivo = false;
+  // 3. Wake-up and chase; away at a noise he watches only around himself. A
+  //    chase ends his errand.
+  const te::Object* watch = (ouvindo || volta) ? &self : ativa;
+  if (watch && jogador && distance(*watch, *jogador) <= mindist) passivo = false;
+  if (!passivo) {
+    ouvindo = false;
+    volta = false;
+  }
   if (!passivo && jogador) {
     // 3.1 Turn toward the player unless stopped.
     if (!para) turnToward(self, jogador->position(), rotacao * dt);

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 
+#include "engine/animation/animation.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/physics/physics.h"
@@ -12,7 +13,11 @@ class Object;
 namespace tressidor {
 
 // The human enemy: waits or walks to his spot, chases the player once woken,
-// strikes or seizes him at the strike point, and holds a seized player.
+// strikes or seizes him at the strike point, and holds a seized player. A
+// guard given a noise (`ruido`) goes to look while it sounds and he is not
+// chasing, looks on for `espera` seconds after it stops, then walks back to
+// his spot (`segue` when he walks, else where he stood at start-up); while he
+// is away his watch is only what comes within `mindist` of himself.
 class IaHumano : public te::Component {
  public:
   te::Object* jogador = nullptr;
@@ -38,6 +43,13 @@ class IaHumano : public te::Component {
   te::Object* segue = nullptr;
   bool transitavel = false;
   bool pegavel = false;
+  te::Object* ruido = nullptr;     // the noise: sounding while active
+  te::Object* posruido = nullptr;  // where he goes to look (null: the noise itself)
+  float espera = 4;                // seconds he looks on after the noise stops
+  float velruido = 2;              // his walk to the noise and back
+  bool ouvindo = false;            // run time: gone to look at the noise
+  bool volta = false;              // run time: walking back to his spot
+  float truido = 0;                // run time: seconds looked since the noise stopped
 
   static constexpr float kArrival = 0.4f;
   static constexpr float kWalkSpeed = 2.0f;
@@ -50,6 +62,15 @@ class IaHumano : public te::Component {
 
   void start() override;
   void fixedUpdate() override;
+
+ private:
+  // The walk to the noise, the look and the walk back; false when none of it runs.
+  bool answerNoise(te::Object& self, te::RigidBody* body, te::ClipAnimation* clips, float dt);
+  // Walks toward `target` at his own height; true once within the arrival radius.
+  bool walkTo(te::Object& self, te::RigidBody* body, te::ClipAnimation* clips, te::Vec3 target, float dt);
+
+  te::Vec3 casa_{0.f};   // where he stood at start-up
+  te::Vec3 frente_{0.f}; // the way he faced then
 };
 
 }  // namespace tressidor

@@ -64,7 +64,14 @@ void register_pursuers(te::Registry& r) {
       .field("filho", &IaHumano::filho)
       .field("segue", &IaHumano::segue)
       .field("transitavel", &IaHumano::transitavel)
-      .field("pegavel", &IaHumano::pegavel);
+      .field("pegavel", &IaHumano::pegavel)
+      .field("ruido", &IaHumano::ruido)
+      .field("posruido", &IaHumano::posruido)
+      .field("espera", &IaHumano::espera)
+      .field("velruido", &IaHumano::velruido)
+      .field("ouvindo", &IaHumano::ouvindo)
+      .field("volta", &IaHumano::volta)
+      .field("truido", &IaHumano::truido);
 }
 
 }  // namespace tressidor
