@@ -81,3 +81,47 @@ INSTANTIATE_TEST_SUITE_P(EveryQualityAndShadow, RenderMemory,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+class RenderTargets : public testutil::OffscreenSession<> {};
+
+// The GPU memory a frame holds follows what it draws: the shadow maps exist
+// while a light casts shadows and go when none does; a frame finished in the
+// window's own framebuffer keeps no image of its own.
+TEST_F(RenderTargets, ShadowMapsAndTheFinalImageAreHeldOnlyWhileDrawn) {
+  if (!openWindow("targets", 640, 360, "render-targets")) return;
+  tressidor::Options o;
+  o.scene = "1";
+  ASSERT_NO_FATAL_FAILURE(startSession(o));
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) session_->step(1.f / 60.f);
+    return renderer_->gpuCounts().targetBytes;
+  };
+  auto shadows = [&](bool on) {
+    for (te::Component* c : world().ofType<tressidor::Ajustes>()) static_cast<tressidor::Ajustes*>(c)->ligado = !on;
+  };
+  const size_t without = frames(3);
+  ASSERT_EQ(renderer_->stats().shadowMaps, 0);
+  ASSERT_GT(without, 0u);
+
+  shadows(true);
+  const size_t with = frames(3);
+  ASSERT_GT(renderer_->stats().shadowMaps, 0);
+  EXPECT_GE(with - without, size_t(4) << 20) << "the maps are at least 4 MB";
+
+  shadows(false);
+  EXPECT_EQ(frames(3), without) << "the shadow maps are freed when no light casts shadows";
+
+  // 640 x 360, colour and depth: 8 bytes a pixel.
+  renderer_->setOutputToWindow(true);
+  EXPECT_EQ(frames(2), without - size_t(640) * 360 * 8);
+  renderer_->setOutputToWindow(false);
+  EXPECT_EQ(frames(2), without);
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  EXPECT_TRUE(renderer_->readPixels(rgba, w, h));
+  EXPECT_EQ(w, 640);
+}
+
+}  // namespace

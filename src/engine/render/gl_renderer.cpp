@@ -33,7 +33,6 @@ bool GlRenderer::init(std::string& error) {
   if (caps.anisotropic) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m.maxAnisotropy);
   m.makeBuffers();
   m.makePatterns();
-  m.makeShadowMaps();
   std::string why;
   m.textOk = m.text.open(findFontFile(), why);
   if (!m.textOk) std::fprintf(stderr, "tressidor: %s; texts are not drawn\n", why.c_str());
@@ -63,6 +62,7 @@ GlRenderer::GpuCounts GlRenderer::gpuCounts() const {
   c.textLabels = int(m.texts.size());
   c.textures = int(m.patterns.size() + m.texts.size()) + (m.shadowTex != 0) + (m.finalTex != 0) +
                (m.sceneTex != 0) + (m.domeTex != 0);
+  c.targetBytes = m.targetBytes + m.shadowBytes;
   c.buffers = 2 * c.meshes + (m.uiVbo != 0) + (m.rigVbo != 0) + (m.rigIbo != 0) + (m.glowVbo != 0) +
               (m.particleVbo != 0) + (m.quadVbo != 0) + (m.skylineVbo != 0);
   return c;
@@ -131,7 +131,7 @@ void GlRenderer::render(World& w) {
 
 void GlRenderer::present() {
   Impl& m = *impl_;
-  if (!m.finalFbo || m.toWindow) return;
+  if (!m.finalFbo) return;  // none when the frame is finished in the window
   glBindFramebuffer(GL_READ_FRAMEBUFFER, m.finalFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, m.width, m.height, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -140,7 +140,7 @@ void GlRenderer::present() {
 
 bool GlRenderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
   Impl& m = *impl_;
-  if (!m.finalFbo) return false;
+  if (!m.targetsMade) return false;
   w = m.fbW;
   h = m.fbH;
   std::vector<uint8_t> up(size_t(w) * size_t(h) * 4);

@@ -70,6 +70,7 @@ class GlRenderer : public System {
   // GL objects the renderer holds now (textures and buffers of every kind).
   struct GpuCounts {
     int textures = 0, buffers = 0, meshes = 0, textLabels = 0;
+    size_t targetBytes = 0;  // what the render targets and shadow maps hold
   };
   GpuCounts gpuCounts() const;
 

@@ -93,6 +93,7 @@ GlRenderer::Impl::ShadowKey keyOf(const FrameView& f, const std::vector<std::vec
 void shadowPass(GlRenderer::Impl& m, FrameView& f, uint64_t transformWrites) {
   placeShadowMaps(f);
   m.stats.shadowMaps = int(f.shadows.size());
+  m.ensureShadowMaps(!f.shadows.empty());
   if (f.shadows.empty()) return;
   const auto casters = castersOf(f);
   GlRenderer::Impl::ShadowKey key = keyOf(f, casters, transformWrites);

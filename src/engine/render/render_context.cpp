@@ -188,7 +188,19 @@ void GlRenderer::Impl::makeBuffers() {
   glBindVertexArray(0);
 }
 
-void GlRenderer::Impl::makeShadowMaps() {
+void GlRenderer::Impl::ensureShadowMaps(bool wanted) {
+  if (!wanted) {
+    if (!shadowTex) return;
+    glDeleteFramebuffers(1, &shadowFbo);
+    glDeleteTextures(1, &shadowTex);
+    shadowFbo = shadowTex = 0;
+    shadowBytes = 0;
+    shadowValid = false;
+    return;
+  }
+  if (shadowTex) return;
+  shadowValid = false;
+  shadowBytes = size_t(kShadowSize) * kShadowSize * kMaxShadowMaps * 4;
   glGenFramebuffers(1, &shadowFbo);
   glGenTextures(1, &shadowTex);
   const GLenum T = GL_TEXTURE_2D_ARRAY;
@@ -226,6 +238,8 @@ void GlRenderer::Impl::destroyTargets() {
   glDeleteTextures(1, &finalTex);
   glDeleteRenderbuffers(1, &finalDepth);
   msFbo = msColor = msDepth = sceneFbo = sceneTex = sceneDepth = finalFbo = finalTex = finalDepth = 0;
+  targetsMade = false;
+  targetBytes = 0;
 }
 
 namespace {
@@ -275,15 +289,25 @@ GLuint framebufferOf(GLuint colour, GLuint depth) {
 }  // namespace
 
 void GlRenderer::Impl::ensureTargets(int sw, int sh, int wantSamples) {
-  if (fbW == width && fbH == height && sceneW == sw && sceneH == sh && samples == wantSamples && finalFbo) return;
+  if (targetsMade && fbW == width && fbH == height && sceneW == sw && sceneH == sh && samples == wantSamples &&
+      targetsToWindow == toWindow)
+    return;
   destroyTargets();
+  targetsMade = true;
+  targetsToWindow = toWindow;
   fbW = width;
   fbH = height;
   sceneW = sw;
   sceneH = sh;
   samples = wantSamples;
-  if (samples > 0) colourAndDepth(msFbo, msColor, msDepth, sw, sh, samples);
+  const size_t scenePixels = size_t(sw) * size_t(sh), windowPixels = size_t(width) * size_t(height);
+  // Colour and 24-bit depth take 4 bytes a sample each.
+  if (samples > 0) {
+    colourAndDepth(msFbo, msColor, msDepth, sw, sh, samples);
+    targetBytes += scenePixels * size_t(samples) * 8;
+  }
   if (sw != width || sh != height) {
+    targetBytes += scenePixels * 8;
     // A texture, so that bringing it to the window's size is one filtered draw.
     sceneTex = targetTexture(GL_RGBA8, GL_UNSIGNED_BYTE, sw, sh, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -297,9 +321,13 @@ void GlRenderer::Impl::ensureTargets(int sw, int sh, int wantSamples) {
   domeTex = domeFormat == GL_RGBA16F ? targetTexture(GL_RGBA16F, GL_HALF_FLOAT, sw, sh, GL_NEAREST)
                                      : targetTexture(GL_RGBA8, GL_UNSIGNED_BYTE, sw, sh, GL_NEAREST);
   domeFbo = framebufferOf(domeTex, 0);
-  finalTex = targetTexture(GL_RGBA8, GL_UNSIGNED_BYTE, width, height, GL_NEAREST);
-  finalDepth = depthBuffer(width, height);
-  finalFbo = framebufferOf(finalTex, finalDepth);
+  targetBytes += scenePixels * (domeFormat == GL_RGBA16F ? 8 : 4);
+  if (!toWindow) {
+    finalTex = targetTexture(GL_RGBA8, GL_UNSIGNED_BYTE, width, height, GL_NEAREST);
+    finalDepth = depthBuffer(width, height);
+    finalFbo = framebufferOf(finalTex, finalDepth);
+    targetBytes += windowPixels * 8;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

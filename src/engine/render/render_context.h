@@ -116,7 +116,9 @@ struct GlRenderer::Impl {
   // Targets. The scene is drawn into `sceneFbo` at the internal resolution
   // (multisampled into `msFbo` first when antialiasing), then brought to the
   // window's size in `finalFbo`, where the UI goes on top. At full size
-  // without multisampling the scene is drawn into `finalFbo` directly.
+  // without multisampling the scene is drawn into `finalFbo` directly. When
+  // the frame is finished in the window's framebuffer (`toWindow`), that
+  // framebuffer stands in for `finalFbo`, which is then not made at all.
   int maxSamples = 0;
   int samples = -1;
   int sceneW = 0, sceneH = 0;
@@ -124,6 +126,11 @@ struct GlRenderer::Impl {
   GLuint sceneFbo = 0, sceneTex = 0, sceneDepth = 0;
   GLuint finalFbo = 0, finalTex = 0, finalDepth = 0;
   int fbW = 0, fbH = 0;
+  bool targetsMade = false;
+  bool targetsToWindow = false;  // `toWindow` when the targets were made
+  // Bytes of GPU memory the targets and shadow maps hold now.
+  size_t targetBytes = 0, shadowBytes = 0;
+  // The shadow maps exist only while some light casts a shadow.
   GLuint shadowFbo = 0;
   GLuint shadowTex = 0;  // one layer per shadow map
   // What the shadow maps were last drawn from: when nothing moved, they stand.
@@ -157,7 +164,9 @@ struct GlRenderer::Impl {
   std::set<const GlProgram*> failedPrograms;
   void makePatterns();
   void makeBuffers();
-  void makeShadowMaps();
+  // Makes the shadow maps when `wanted` and they are missing (their content
+  // then to be drawn), frees them when not.
+  void ensureShadowMaps(bool wanted);
   // (Re)makes the targets for this frame's size and samples.
   void ensureTargets(int sceneWidth, int sceneHeight, int wantSamples);
   void destroyTargets();
