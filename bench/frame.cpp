@@ -64,6 +64,7 @@ void wholeFrame(benchmark::State& state) {
     state.counters["present"] = presentMs / n;
     state.counters["swap"] = swapMs / n;
     state.counters["meshes"] = renderer.stats().meshes;
+    state.counters["draws"] = renderer.stats().meshDraws;
     state.counters["sceneW"] = renderer.stats().sceneWidth;
   }
 }

@@ -227,6 +227,7 @@ void renderStage1(benchmark::State& state) {
     state.counters["cores"] = double(std::thread::hardware_concurrency());
     state.counters["sceneW"] = st.sceneWidth;
     state.counters["meshes"] = st.meshes;
+    state.counters["draws"] = st.meshDraws;
     state.counters["shadowMaps"] = st.shadowMaps;
   }
 }

@@ -161,6 +161,7 @@ void gatherFrame(World& w, GlRenderer::Impl& m, FrameView& f) {
   if (f.look.sky.horizonFromCamera && f.hasCamera) f.look.sky.horizon = f.background;
   cullLights(f);
   cullMeshes(f);
+  m.batches.match(w, f.items, m.frame);
 }
 
 }  // namespace te

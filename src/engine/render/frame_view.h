@@ -21,6 +21,8 @@ struct DrawItem {
   float radius;
   float bound;          // a sphere round centre holding all of the mesh
   bool inView = true;   // some of it may be inside the camera's view
+  int batch = -1;       // drawn from this merged batch (StaticBatches), as its member
+  int member = -1;
 };
 
 // The six planes of a view (perspective or orthographic), facing in, of unit normal.

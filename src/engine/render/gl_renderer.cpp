@@ -63,7 +63,8 @@ GlRenderer::GpuCounts GlRenderer::gpuCounts() const {
   c.textures = int(m.patterns.size() + m.texts.size()) + (m.shadowTex != 0) + (m.finalTex != 0) +
                (m.sceneTex != 0) + (m.domeTex != 0);
   c.targetBytes = m.targetBytes + m.shadowBytes;
-  c.buffers = 2 * c.meshes + (m.uiVbo != 0) + (m.rigVbo != 0) + (m.rigIbo != 0) + (m.glowVbo != 0) +
+  c.buffers = 2 * c.meshes + m.batches.buffers() + (m.uiVbo != 0) + (m.rigVbo != 0) + (m.rigIbo != 0) +
+              (m.glowVbo != 0) +
               (m.particleVbo != 0) + (m.quadVbo != 0) + (m.skylineVbo != 0);
   return c;
 }
@@ -128,6 +129,8 @@ void GlRenderer::render(World& w) {
   m.paceFrames();
   m.warmOneProgram();
 }
+
+void GlRenderer::objectsDestroyed(World&, const std::vector<Object*>& doomed) { impl_->batches.forget(doomed); }
 
 void GlRenderer::present() {
   Impl& m = *impl_;

@@ -15,7 +15,8 @@
 namespace te {
 
 struct RenderStats {
-  int meshes = 0;          // mesh draws in the main pass
+  int meshes = 0;          // meshes drawn in the main pass
+  int meshDraws = 0;       // the draws they took (a run of merged scenery is one)
   int rigs = 0;
   int shadowMaps = 0;      // shadow maps in use this frame
   int shadowMapsDrawn = 0; // of them, drawn again this frame (the others had nothing move)
@@ -50,6 +51,7 @@ class GlRenderer : public System {
   int height() const;
 
   void render(World& w) override;
+  void objectsDestroyed(World& w, const std::vector<Object*>& doomed) override;
   // Draws the finished frame straight into the window's framebuffer, which
   // saves a copy of every pixel; the frame can then be read back only until
   // the swap. Off (the default): the frame is kept in the renderer's own

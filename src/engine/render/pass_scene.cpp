@@ -29,13 +29,29 @@ class SceneDrawer {
  public:
   SceneDrawer(GlRenderer::Impl& m, const FrameView& f) : m_(m), f_(f) {}
 
-  void drawItem(const DrawItem& it) {
-    auto pat = m_.patterns.find(it.mesh->texture);
+  // Pattern probes for a draw of `it`: none without a pattern.
+  int tapsOf(const DrawItem& it, const Pattern* pat) const {
     int taps = 0;
-    if (pat != m_.patterns.end()) taps = m_.softwareGl ? int(m_.anisotropyOf(pat->second, f_.aniso)) : 1;
+    if (pat) taps = m_.softwareGl ? int(m_.anisotropyOf(*pat, f_.aniso)) : 1;
     // Probing the pattern along the footprint pays on near surfaces seen
     // at a slant; far ones are small on the screen.
     if (taps > 1 && distance(it.centre, f_.camPos) - it.radius > kFarPatternDistance) taps = 1;
+    return taps;
+  }
+
+  const Pattern* patternOf(const std::string& name) const {
+    auto pat = m_.patterns.find(name);
+    return pat == m_.patterns.end() ? nullptr : &pat->second;
+  }
+
+  void drawItem(const DrawItem& it) {
+    if (it.batch >= 0) {
+      StaticBatch& b = m_.batches.batches()[size_t(it.batch)];
+      if (!b.drawn) drawBatch(b);
+      return;
+    }
+    auto pat = m_.patterns.find(it.mesh->texture);
+    const int taps = tapsOf(it, pat == m_.patterns.end() ? nullptr : &pat->second);
     const int windows = it.mesh->hasWindows() && it.mesh->shape == "box" ? (f_.tier.glows ? 2 : 1) : 0;
     SceneProgram* sp = prepare(it.centre, it.radius, taps, windows);
     if (!sp) return;
@@ -71,6 +87,68 @@ class SceneDrawer {
     glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
     if (me.shape == "plane") glEnable(GL_CULL_FACE);
     ++m_.stats.meshes;
+    ++m_.stats.meshDraws;
+  }
+
+  // A merged batch: its members live this frame, in runs that share a
+  // program and lights, each run one draw. Members outside the view ride
+  // along inside a run (they make no fragment) but never start or end one;
+  // a member not live (switched off, moved) ends the run.
+  void drawBatch(StaticBatch& b) {
+    b.drawn = true;
+    const Pattern* pat = patternOf(b.texture);
+    Mat4 id(1.f);
+    glm::mat3 nid(1.f);
+    Vec3 e = linear(b.emissive), hl = Vec3(b.highlight);
+    if (b.twoSided) glDisable(GL_CULL_FACE);
+    glBindVertexArray(b.vao);
+    size_t first = 0, last = 0;
+    bool open = false;
+    Choice run;
+    auto flush = [&] {
+      if (!open) return;
+      open = false;
+      SceneProgram* sp = apply(run);
+      if (!sp) return;
+      const DrawUniforms& u = sp->d;
+      glUniformMatrix4fv(u.model, 1, GL_FALSE, &id[0][0]);
+      glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, &nid[0][0]);
+      glUniform4f(u.color, 1.f, 1.f, 1.f, 1.f);
+      glUniform3fv(u.emissive, 1, &e[0]);
+      glUniform3fv(u.highlight, 1, &hl[0]);
+      glUniform3f(u.fill, 0.f, 0.f, 0.f);
+      glUniform1f(u.rimScale, 1.f);
+      if (run.v.taps > 0) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, pat->tex);
+        glUniform1f(u.patternScale, b.textureScale);
+      }
+      const BatchMember& a = b.members[first];
+      const BatchMember& z = b.members[last];
+      glDrawElements(GL_TRIANGLES, GLsizei(z.first + z.count - a.first), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(size_t(a.first) * sizeof(uint32_t)));
+      ++m_.stats.meshDraws;
+    };
+    for (size_t k = 0; k < b.members.size(); ++k) {
+      const DrawItem* it = b.live[k];
+      if (!it) {
+        flush();
+        continue;
+      }
+      if (!it->inView) continue;
+      ++m_.stats.meshes;
+      Choice c = choose(it->centre, it->radius, tapsOf(*it, pat), 0);
+      if (open && c == run) {
+        last = k;
+        continue;
+      }
+      flush();
+      run = c;
+      first = last = k;
+      open = true;
+    }
+    flush();
+    if (b.twoSided) glEnable(GL_CULL_FACE);
   }
 
   void drawRigs() {
@@ -156,21 +234,43 @@ class SceneDrawer {
   }
 
  private:
-  // Chooses the program for a draw (its light counts, pattern and windows) and sets its lights.
-  SceneProgram* prepare(Vec3 centre, float radius, int taps, int windows) {
-    std::vector<std::pair<float, const PointLightInfo*>> ranked;
+  // What a draw needs: its program variant and its lights, ranked.
+  struct Choice {
+    SceneVariant v;
+    int np = 0, nv = 0;
+    const PointLightInfo* lights[kMaxPixelLights + kMaxVertexLights] = {};
+    bool operator==(const Choice& o) const {
+      if (!(v == o.v) || np != o.np || nv != o.nv) return false;
+      for (int k = 0; k < np + nv; ++k)
+        if (lights[k] != o.lights[k]) return false;
+      return true;
+    }
+  };
+
+  // Chooses the program for a draw (its light counts, pattern and windows).
+  Choice choose(Vec3 centre, float radius, int taps, int windows) {
+    ranked_.clear();
     for (const auto& p : f_.points)
-      if (float s = pointScore(p, centre, radius); s > 0) ranked.push_back({s, &p});
-    std::stable_sort(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.first > b.first; });
-    int np = std::min(int(ranked.size()), f_.pixelBudget);
-    int nv = std::min(int(ranked.size()) - np, kMaxVertexLights);
+      if (float s = pointScore(p, centre, radius); s > 0) ranked_.push_back({s, &p});
+    std::stable_sort(ranked_.begin(), ranked_.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    Choice c;
+    c.np = std::min(int(ranked_.size()), f_.pixelBudget);
+    c.nv = std::min(int(ranked_.size()) - c.np, kMaxVertexLights);
+    for (int k = 0; k < c.np + c.nv; ++k) c.lights[k] = ranked_[size_t(k)].second;
     // A draw wholly outside what the shadow maps cover needs no lookups.
     int shadows = int(f_.shadows.size());
     if (shadows > 0 && distance(centre, f_.shadows[0].centre) - radius > f_.shadows[0].radius) shadows = 0;
     // One variant shades every vertex light slot: the slots a draw leaves
     // empty add nothing (their colour is black), and the programs stay few.
-    SceneVariant v{shadows, int(f_.dirLights.size()), np, kMaxVertexLights, taps, windows, f_.tier.shadowTaps};
-    SceneProgram* sp = m_.sceneProgram(v);
+    c.v = SceneVariant{shadows, int(f_.dirLights.size()), c.np, kMaxVertexLights, taps, windows, f_.tier.shadowTaps};
+    m_.stats.pixelLights = std::max(m_.stats.pixelLights, c.np);
+    m_.stats.vertexLights = std::max(m_.stats.vertexLights, c.nv);
+    return c;
+  }
+
+  // Binds the program of `c` and sets its lights.
+  SceneProgram* apply(const Choice& c) {
+    SceneProgram* sp = m_.sceneProgram(c.v);
     if (!sp) return nullptr;
     if (sp != bound_) {
       glUseProgram(sp->p.id);
@@ -178,26 +278,28 @@ class SceneDrawer {
     }
     if (sp->frame != m_.frame) setFrame(*sp);
     const DrawUniforms& u = sp->d;
-    for (int k = 0; k < np; ++k) {
-      const PointLightInfo* p = ranked[size_t(k)].second;
+    for (int k = 0; k < c.np; ++k) {
+      const PointLightInfo* p = c.lights[k];
       glUniform3fv(u.pPos[k], 1, &p->pos[0]);
       glUniform3fv(u.pColor[k], 1, &p->color[0]);
       glUniform1f(u.pInvRange2[k], 1.f / std::max(p->range * p->range, 1e-6f));
     }
-    for (int k = 0; k < nv; ++k) {
-      const PointLightInfo* p = ranked[size_t(np + k)].second;
+    for (int k = 0; k < c.nv; ++k) {
+      const PointLightInfo* p = c.lights[c.np + k];
       glUniform3fv(u.vPos[k], 1, &p->pos[0]);
       glUniform3fv(u.vColor[k], 1, &p->color[0]);
       glUniform1f(u.vInvRange2[k], 1.f / std::max(p->range * p->range, 1e-6f));
     }
-    for (int k = nv; k < kMaxVertexLights; ++k) {
+    for (int k = c.nv; k < kMaxVertexLights; ++k) {
       glUniform3f(u.vPos[k], 0.f, 0.f, 0.f);
       glUniform3f(u.vColor[k], 0.f, 0.f, 0.f);
       glUniform1f(u.vInvRange2[k], 0.f);
     }
-    m_.stats.pixelLights = std::max(m_.stats.pixelLights, np);
-    m_.stats.vertexLights = std::max(m_.stats.vertexLights, nv);
     return sp;
+  }
+
+  SceneProgram* prepare(Vec3 centre, float radius, int taps, int windows) {
+    return apply(choose(centre, radius, taps, windows));
   }
 
   // The uniforms that hold for the whole frame, once per program and frame.
@@ -235,6 +337,7 @@ class SceneDrawer {
   GlRenderer::Impl& m_;
   const FrameView& f_;
   SceneProgram* bound_ = nullptr;
+  std::vector<std::pair<float, const PointLightInfo*>> ranked_;
 };
 
 std::vector<const DrawItem*> ordered(const FrameView& f, bool wantOpaque) {

@@ -118,13 +118,50 @@ void shadowPass(GlRenderer::Impl& m, FrameView& f, uint64_t transformWrites) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.f);
+    // Merged scenery: runs of live casters, from the first within the box
+    // to the last (those between that lie outside it leave nothing).
+    std::vector<std::vector<uint8_t>> within(m.batches.batches().size());
     for (const DrawItem* caster : casters[idx]) {
       const DrawItem& it = *caster;
+      if (it.batch >= 0) {
+        auto& marks = within[size_t(it.batch)];
+        if (marks.empty()) marks.assign(m.batches.batches()[size_t(it.batch)].members.size(), 0);
+        marks[size_t(it.member)] = 1;
+        continue;
+      }
       const GpuMesh& g = m.mesh(it.mesh->shape, it.mesh->size);
       Mat4 mvp = lvp * it.model;
       glUniformMatrix4fv(m.shadow.u("uLightMvp"), 1, GL_FALSE, &mvp[0][0]);
       glBindVertexArray(g.vao);
       glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+    glUniformMatrix4fv(m.shadow.u("uLightMvp"), 1, GL_FALSE, &lvp[0][0]);
+    for (size_t bi = 0; bi < within.size(); ++bi) {
+      if (within[bi].empty()) continue;
+      const StaticBatch& b = m.batches.batches()[bi];
+      glBindVertexArray(b.vao);
+      size_t first = 0, last = 0;
+      bool open = false;
+      auto flush = [&] {
+        if (!open) return;
+        open = false;
+        const BatchMember& a = b.members[first];
+        const BatchMember& z = b.members[last];
+        glDrawElements(GL_TRIANGLES, GLsizei(z.first + z.count - a.first), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(size_t(a.first) * sizeof(uint32_t)));
+      };
+      for (size_t k = 0; k < b.members.size(); ++k) {
+        const DrawItem* it = b.live[k];
+        if (!it || !castsShadow(*it)) {
+          flush();
+          continue;
+        }
+        if (!within[bi][k]) continue;
+        if (!open) first = k;
+        last = k;
+        open = true;
+      }
+      flush();
     }
     if (!f.rigDraws.empty()) {
       glBindVertexArray(m.rigVao);

@@ -28,6 +28,7 @@ RenderTier tierOf(const QualitySettings& q, int maxSamples) {
 
 GlRenderer::Impl::~Impl() {
   if (lastFrame) glDeleteSync(lastFrame);
+  batches.release();
   for (auto& [k, m] : meshes) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);

@@ -14,6 +14,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/rig_skin.h"
+#include "engine/render/static_batches.h"
 #include "engine/render/text.h"
 
 namespace te {
@@ -74,6 +75,7 @@ struct SceneVariant {
   int taps = 0;          // pattern probes (0: no pattern)
   int windows = 0;       // 0 none, 1 window grid, 2 with its glow
   int shadowTaps = 4;
+  bool operator==(const SceneVariant&) const = default;
 };
 
 struct TextTexture {
@@ -102,6 +104,7 @@ struct GlRenderer::Impl {
   bool softwareGl = false;
 
   std::map<std::string, GpuMesh> meshes;
+  StaticBatches batches;  // still scenery, merged
   std::map<std::string, Pattern> patterns;
   float maxAnisotropy = 1;
   float anisotropy = -1;
