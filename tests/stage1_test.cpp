@@ -210,6 +210,7 @@ struct FromCheckpoint {
   enum Outcome { Passes, Dies, Blocked } outcome;
   int reaches;  // Passes: the checkpoint taken next, in play order (10: the truck scene)
   float shut = 0;  // Blocked: how far past the checkpoint the way stays shut to him
+  float seconds = 25;  // Blocked: how long he is watched
 };
 
 std::ostream& operator<<(std::ostream& os, const FromCheckpoint& c) { return os << c.name; }
@@ -237,7 +238,7 @@ TEST_P(Stage1Sections, PlayedFromTheirCheckpoint) {
     EXPECT_GT(reached, 0) << "did not reach " << c.reaches << "; at x " << run.player()->position().x;
   } else if (c.outcome == FromCheckpoint::Blocked) {
     float furthest = 0;
-    run.until(25, [&] {
+    run.until(c.seconds, [&] {
       EXPECT_TRUE(Jogador::vivo) << "died at x " << run.player()->position().x;
       furthest = std::max(furthest, run.player()->position().x);
       return !Jogador::vivo;
@@ -257,6 +258,17 @@ TEST_P(Stage1Sections, PlayedFromTheirCheckpoint) {
     EXPECT_LT(te::distance(run.player()->position(), marker), 0.3f) << "back at the checkpoint";
   }
 }
+
+// The heights' knowing moves, shared by their rows: the hoist fed (from
+// checkpoint 24), the scaffold's three plates held; the lift waited on (from
+// checkpoint 25), the higher roof climbed and slid down, the yard's box pushed.
+#define HOIST \
+  "0.2 hold D\n3.0 release D\n3.1 hold RightShift\n3.9 hold A\n5.2 release A\n5.3 release RightShift\n5.5 hold D\n" \
+  "6.1 press Space\n"
+#define SCAFFOLD \
+  "17.5 hold Space\n19.5 release Space\n22.5 press Space\n23.5 hold Space\n25.5 release Space\n27.6 release D\n" \
+  "27.7 hold RightShift\n28.5 hold A\n29.6 release A\n29.7 release RightShift\n33.5 hold D\n33.8 press Space\n"
+#define LIFT "0.2 hold D\n2.5 release D\n8.0 hold D\n11.5 hold Space\n13.5 release Space\n"
 
 INSTANTIATE_TEST_SUITE_P(
     Hazards, Stage1Sections,
@@ -381,8 +393,44 @@ INSTANTIATE_TEST_SUITE_P(
                        "0.2 hold D\n7.0 release D\n7.15 click 1040 300\n9.0 hold D\n11.25 press Space\n",
                        FromCheckpoint::Passes, 22},
         FromCheckpoint{"guard_strikes_who_lingers", 9,
-                       "0.2 hold D\n7.0 release D\n7.15 click 1040 300\n", FromCheckpoint::Dies, 0}),
+                       "0.2 hold D\n7.0 release D\n7.15 click 1040 300\n", FromCheckpoint::Dies, 0},
+        // The heights. The hoist's gate rises only for the box blown onto the
+        // gallery's plate: walked (or jumped) past, the box stays on the street.
+        FromCheckpoint{"hoist_walked_to_the_gate", 24, "0.2 hold D\n2.5 press Space\n", FromCheckpoint::Blocked, 0, 16},
+        // The scaffold's plates, one above the other: the big box walked against
+        // the first deck lies on the blue plate but is no stair without a climb;
+        // the deck's box jumped onto, the upper deck wants the climb too; and
+        // without the transport's box on the amber plate up on the gallery the
+        // concrete stands. All three held, the ball breaks it.
+        FromCheckpoint{"scaffold_big_box_walked_against", 24, HOIST, FromCheckpoint::Blocked, 0, 31},
+        FromCheckpoint{"scaffold_deck_box_jumped_onto", 24, HOIST "17.5 hold Space\n19.5 release Space\n22.5 press Space\n",
+                       FromCheckpoint::Blocked, 0, 40},
+        FromCheckpoint{"scaffold_without_the_blown_box", 24,
+                       HOIST "17.5 hold Space\n19.5 release Space\n22.5 press Space\n23.5 hold Space\n25.5 release Space\n"
+                       "27.5 press Space\n",
+                       FromCheckpoint::Blocked, 0, 68, 45},
+        FromCheckpoint{"hoist_and_scaffold", 24, HOIST SCAFFOLD, FromCheckpoint::Passes, 25},
+        // The lift comes up as the crane's cable swings down over its landing:
+        // who steps off at once is killed; who waits steps off once it is up.
+        FromCheckpoint{"lift_stepped_off_at_once", 25, "0.2 hold D\n", FromCheckpoint::Dies, 0},
+        // The yard's big box pushed to the curb opens the door over the wall and
+        // is the step under it: walked against, it is no stair.
+        FromCheckpoint{"yard_box_walked_against", 25, LIFT, FromCheckpoint::Blocked, 0, 48, 35},
+        // The shutter by the van stays up a few seconds a press: who lingers
+        // after the press finds it down again.
+        FromCheckpoint{"shutter_run_for_too_late", 25,
+                       LIFT "26.5 hold Space\n28.5 release Space\n31.0 release D\n31.2 click 1040 300\n34.4 hold D\n"
+                       "34.8 press Space\n",
+                       FromCheckpoint::Blocked, 0, 66, 45},
+        FromCheckpoint{"lift_roofs_yard_and_the_van", 25,
+                       LIFT "26.5 hold Space\n28.5 release Space\n31.0 release D\n31.2 click 1040 300\n32.9 hold D\n"
+                       "33.3 press Space\n",
+                       FromCheckpoint::Passes, 10}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#undef HOIST
+#undef SCAFFOLD
+#undef LIFT
 
 }  // namespace
 
