@@ -380,6 +380,64 @@ TEST(JointFollowerTest, HandObjectFollowsTheHandJointAndACarriedBoxRidesIt) {
   EXPECT_GT(mao->position().x, 10.2f);
 }
 
+// A run that draws nothing poses only the rigs something follows: the
+// player's hand must land exactly where a drawn run puts it, through clip
+// changes and a stretch with the follower switched off, while a rig nobody
+// follows keeps its clips' times and ends but is left unposed.
+TEST(JointFollowerTest, ARunThatDrawsNothingPosesTheFollowedRigExactlyAsADrawnRun) {
+  const char* scene = R"({"objects": [
+    {"name": "Player", "position": [3, 0.5, 0], "children": [
+      {"name": "boneco", "rotation": [0, 90, 0], "components": [
+        {"type": "ClipAnimation", "rig": "humanoid", "library": "player", "clip": "Parado"}]},
+      {"name": "mao", "components": [
+        {"type": "JointFollower", "animation": "@Player/boneco", "joint": "hand_r", "offset": [0, -0.05, 0]}]}
+    ]},
+    {"name": "Guard", "position": [9, 0, 0], "components": [
+      {"type": "ClipAnimation", "rig": "vilao", "library": "vilao", "clip": "VilaoParado"}]}
+  ]})";
+  auto drawn = testutil::makeWorld();
+  auto undrawn = testutil::makeWorld();
+  undrawn->system<te::AnimationSystem>()->setPosesDrawn(false);
+  testutil::loadText(*drawn, scene);
+  testutil::loadText(*undrawn, scene);
+  struct Run {
+    te::World& w;
+    ClipAnimation* player;
+    ClipAnimation* guard;
+    te::Object* hand;
+  };
+  auto parts = [](te::World& w) {
+    return Run{w, w.find("Player/boneco")->get<ClipAnimation>(), w.find("Guard")->get<ClipAnimation>(),
+               w.find("Player/mao")};
+  };
+  Run runs[2] = {parts(*drawn), parts(*undrawn)};
+  ASSERT_TRUE(runs[1].player && runs[1].guard && runs[1].hand);
+  testutil::run(*undrawn, 1);
+  const std::vector<te::Mat4> guardAtStart = runs[1].guard->jointMatrices();
+  testutil::run(*drawn, 1);
+  for (int frame = 1; frame < 240; ++frame) {
+    for (Run& r : runs) {
+      if (frame == 40) r.player->crossFade("Correndo_Caixa");
+      if (frame == 60) r.guard->crossFade("Golpe", 0.2f);
+      if (frame == 90) r.hand->setActive(false);
+      if (frame == 120) {  // from the pose held so far: a blend that needs the frames before
+        r.player->stopAll();
+        r.player->crossFade("Salto", 1.0f);
+      }
+      if (frame == 150) r.hand->setActive(true);
+      if (frame == 200) r.player->blend("Parado_Caixa", 0.5f);
+      testutil::run(r.w, 1);
+    }
+    ASSERT_EQ(runs[0].hand->position(), runs[1].hand->position()) << "frame " << frame;
+    ASSERT_EQ(runs[0].hand->rotation(), runs[1].hand->rotation()) << "frame " << frame;
+    ASSERT_EQ(runs[0].guard->clipTime("Golpe"), runs[1].guard->clipTime("Golpe")) << "frame " << frame;
+    ASSERT_EQ(runs[0].guard->weight("VilaoParado"), runs[1].guard->weight("VilaoParado")) << "frame " << frame;
+  }
+  EXPECT_FALSE(runs[1].guard->isPlaying("VilaoParado")) << "faded out and stopped as in the drawn run";
+  EXPECT_EQ(runs[1].guard->jointMatrices(), guardAtStart) << "nobody follows or draws the guard";
+  EXPECT_NE(runs[0].guard->jointMatrices(), guardAtStart);
+}
+
 TEST(JointFollowerTest, AnEmptyAnimationReferenceFollowsNothing) {
   auto world = testutil::makeWorld();
   te::Object& o = world->create("mao");

@@ -33,7 +33,8 @@ struct ClipAnimation::Impl {
   std::vector<Vec3> positions; // object space
   std::vector<Mat4> matrices;
   std::vector<BoneDraw> bones;
-  bool bonesStale = false;  // the pose changed since the bones were built
+  bool matricesStale = false;  // the local pose changed since the joint frames were built
+  bool bonesStale = false;     // the pose changed since the bones were built
   std::vector<Quat> sum;       // scratch
 
   void install(std::shared_ptr<const Rig> r, std::shared_ptr<const ClipLibrary> l) {
@@ -124,7 +125,7 @@ struct ClipAnimation::Impl {
     }
   }
 
-  void advance(float dt) {
+  void advance(float dt, bool pose) {
     for (size_t i = 0; i < clips.size(); ++i) {
       State& s = clips[i];
       s.endedNow = false;
@@ -159,7 +160,7 @@ struct ClipAnimation::Impl {
           break;
       }
     }
-    evaluate();
+    if (pose) evaluate();
     for (State& s : clips)
       if (s.endedNow) stopNow(s);
   }
@@ -194,10 +195,17 @@ struct ClipAnimation::Impl {
       local[j] = fill < 1.f ? slerp(local[j], q, fill) : q;
     }
     rootOffset = fill < 1.f ? lerp(rootOffset, root, fill) : root;
-    computeMatrices();
+    // The joint frames follow from the local pose alone: built when read.
+    matricesStale = true;
+    bonesStale = true;
+  }
+
+  void ensureMatrices() {
+    if (matricesStale) computeMatrices();
   }
 
   void computeMatrices() {
+    matricesStale = false;
     if (!rig) return;
     size_t n = rig->joints.size();
     for (size_t j = 0; j < n; ++j) {
@@ -213,11 +221,12 @@ struct ClipAnimation::Impl {
       }
       matrices[j] = glm::translate(Mat4(1.f), positions[j]) * glm::mat4_cast(rotations[j]);
     }
-    bonesStale = true;  // built when drawing asks for them (never in a headless run)
+    bonesStale = true;  // built when drawing asks for them
   }
 
   // The bones' shapes in the current pose, from the joints' last matrices.
   void buildBones() {
+    ensureMatrices();
     bonesStale = false;
     bones.clear();
     if (!rig) return;
@@ -334,10 +343,10 @@ std::vector<std::string> ClipAnimation::playingClips() const {
   return out;
 }
 
-void ClipAnimation::advance(float dt) {
+void ClipAnimation::advance(float dt, bool pose) {
   if (!impl_->bind(*this)) return;
   if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
-  impl_->advance(dt);
+  impl_->advance(dt, pose);
 }
 
 bool ClipAnimation::prepare(std::string& error) const {
@@ -380,11 +389,13 @@ const std::string& ClipAnimation::jointName(int index) const {
 
 const std::vector<Mat4>& ClipAnimation::jointMatrices() const {
   impl_->bind(*this);
+  impl_->ensureMatrices();
   return impl_->matrices;
 }
 
 const std::vector<Quat>& ClipAnimation::jointRotations() const {
   impl_->bind(*this);
+  impl_->ensureMatrices();
   return impl_->rotations;
 }
 
