@@ -286,3 +286,78 @@ TEST(PhysicsRaycast, AgreesWithAnIndependentModelOfAFieldOfShapes) {
   }
   EXPECT_GT(compared, 1500);
 }
+
+// Rays find what is near them through cells along the lane; the answer must
+// be the one walking Bullet's trees gives, bit for bit, while the world moves:
+// bodies falling and pushed, a kinematic mover, a trigger riding a body, a
+// wall moved now and then (it leaves Bullet's fixed set and comes back), a
+// collider switched off and on, objects made and destroyed, a floor of pieces
+// meeting edge to edge and crates in pairs (rays down the seams and onto the
+// crates hit two at the same distance), a ground far
+// wider than the cells, and rays long, short, straight down and along axes.
+TEST(PhysicsRaycast, TheLaneCellsAnswerAsWalkingTheTrees) {
+  auto w = testutil::makeWorld();
+  staticBox(*w, "Ground", Vec3(100, -1, 0), Vec3(600, 1, 8), "chao");
+  for (int i = 0; i < 12; ++i)
+    staticBox(*w, "Tile" + std::to_string(i), Vec3(-20 + 2.f * float(i), 0, 0), Vec3(2, 1, 4), "chao");
+  for (int i = 0; i < 10; ++i)  // crates in pairs, one inside the other: every ray that hits one hits both
+    for (const char* twin : {"A", "B"})
+      staticBox(*w, std::string("Crate") + twin + std::to_string(i), Vec3(-50 + 11.f * float(i), 3, 0), Vec3(1));
+  for (int i = 0; i < 40; ++i)
+    staticBox(*w, "Wall" + std::to_string(i), Vec3(-90 + 9.5f * float(i), 1 + float(i % 3), float(i % 5) - 2),
+              Vec3(0.5f + float(i % 4), 2, 1));
+  Object& moved = staticBox(*w, "Moved", Vec3(5, 1, 0), Vec3(1, 2, 1));
+  Object& switched = staticBox(*w, "Switched", Vec3(9, 1, 0), Vec3(1, 2, 1));
+  Object& mover = bodyBox(*w, "Mover", Vec3(0, 2, 0), true);
+  std::vector<Object*> falling;
+  for (int i = 0; i < 8; ++i) falling.push_back(&bodyBox(*w, "Box" + std::to_string(i), Vec3(-6 + 2.5f * float(i), 3 + float(i % 2), 0)));
+  Object& rider = w->create("Rider");
+  rider.setParent(falling[2]);
+  rider.add<te::BoxCollider>().isTrigger = true;
+  uint32_t seed = 7;
+  auto rnd = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1u << 24);
+  };
+  te::PhysicsWorld& p = physics(*w);
+  int hits = 0;
+  std::vector<Object*> made;
+  for (int frame = 0; frame < 150; ++frame) {
+    if (frame % 7 == 0) moved.setPosition(Vec3(5 + rnd() * 40, 1, 0));
+    if (frame % 11 == 0) switched.get<te::BoxCollider>()->setEnabled(frame % 22 != 0);
+    mover.get<te::RigidBody>()->movePosition(Vec3(std::sin(float(frame) * 0.1f) * 8, 2, 0));
+    if (frame % 30 == 5) made.push_back(&bodyBox(*w, "Made" + std::to_string(frame), Vec3(rnd() * 20 - 10, 4, 0)));
+    if (frame % 30 == 20 && !made.empty()) {
+      w->destroy(made.front());
+      made.erase(made.begin());
+    }
+    if (frame == 60) falling[0]->get<te::RigidBody>()->setVelocity(Vec3(30, 5, 0));
+    for (int i = 0; i < 60; ++i) {
+      Vec3 from(rnd() * 140 - 100, rnd() * 6, rnd() * 4 - 2), dir;
+      float length = 0.5f + rnd() * 6;
+      switch (i % 6) {
+        case 0: dir = Vec3(0, -1, 0); break;
+        case 1: dir = Vec3(1, 0, 0); break;
+        case 2:  // down a seam of the tiles, or onto a pair of crates
+          from = i % 12 == 2 ? Vec3(-21 + 2.f * float(int(rnd() * 12)), 2, rnd() - 0.5f)
+                             : Vec3(-50 + 11.f * float(int(rnd() * 10)) + rnd() - 0.5f, 5, rnd() - 0.5f);
+          dir = Vec3(0, -1, 0);
+          break;
+        case 3: length = 300; [[fallthrough]];
+        default: dir = glm::normalize(Vec3(rnd() - 0.5f, rnd() - 0.5f, rnd() - 0.5f) + Vec3(1e-4f));
+      }
+      p.setRayCells(false);
+      auto walked = p.raycast(from, dir, length);
+      p.setRayCells(true);
+      auto celled = p.raycast(from, dir, length);
+      ASSERT_EQ(walked.has_value(), celled.has_value()) << "frame " << frame << " ray " << i;
+      if (!walked) continue;
+      ++hits;
+      EXPECT_EQ(walked->object, celled->object) << "frame " << frame << " ray " << i;
+      EXPECT_EQ(walked->distance, celled->distance) << "frame " << frame << " ray " << i;
+      EXPECT_EQ(walked->normal, celled->normal) << "frame " << frame << " ray " << i;
+    }
+    steps(*w, 1);
+  }
+  EXPECT_GT(hits, 3000);
+}

@@ -171,6 +171,10 @@ class PhysicsWorld : public System {
   // included); hits triggers. Sees every transform written so far.
   std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float length) const;
   bool raycastAny(Vec3 origin, Vec3 direction, float length) const { return raycast(origin, direction, length).has_value(); }
+  // Rays find the resting colliders near them through cells along the lane
+  // (on by default); off, they walk Bullet's trees alone. The answers are the
+  // same either way (tests and benches compare the two).
+  void setRayCells(bool on);
 
   // One ray cast as it was asked and answered.
   struct RayRecord {

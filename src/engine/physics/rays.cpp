@@ -170,7 +170,171 @@ struct RayQuery : btBroadphaseRayCallback {
   }
 };
 
+// The nearest hit among proxies given in any order: which of several at the
+// same distance the tree's walk would meet first is not known here, so such a
+// tie is marked for the caller to settle by walking the tree.
+struct NearestOf {
+  RayQuery& ray;
+  btScalar best = 0;
+  Collider* collider = nullptr;
+  btVector3 normal{0, 0, 0};
+  bool tied = false;
+  explicit NearestOf(RayQuery& r) : ray(r) {}
+  void test(Collider* c, const btCollisionShape* shape, const btTransform& at) {
+    if (!c->live()) return;
+    btScalar t;
+    btVector3 n;
+    if (!rayShape(shape, at, ray.from, ray.dir, ray.m_lambda_max, t, n)) return;
+    if (!collider || t < best) {
+      best = t;
+      collider = c;
+      normal = n;
+      tied = false;
+    } else if (t == best && c != collider) {
+      tied = true;
+    }
+  }
+  // The proxy, if the ray meets its box exactly as the tree's walk tests it.
+  void consider(btDbvtProxy* proxy) {
+    btVector3 bounds[2] = {proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()};
+    btScalar tmin = 1;
+    if (!btRayAabb2(ray.from, ray.m_rayDirectionInverse, ray.m_signs, bounds, tmin, 0, ray.m_lambda_max)) return;
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    auto* ref = static_cast<const ActorRef*>(o->getUserPointer());
+    if (!ref) return;
+    const btTransform& at = o->getWorldTransform();
+    if (ref->collider) {
+      test(ref->collider, o->getCollisionShape(), at);
+      return;
+    }
+    const RigidBody::Impl& bi = *ref->body->impl();
+    if (bi.solids.size() == 1) {
+      test(bi.solids[0], o->getCollisionShape(), at);
+    } else if (bi.compound) {
+      for (int i = 0; i < bi.compound->getNumChildShapes() && i < int(bi.solids.size()); ++i)
+        test(bi.solids[size_t(i)], bi.compound->getChildShape(i), at * bi.compound->getChildTransform(i));
+    }
+  }
+};
+
+// The leaves a tree's walk reaches, handed to the ray in the walk's order.
+struct WalkLeaves : btDbvt::ICollide {
+  RayQuery& ray;
+  explicit WalkLeaves(RayQuery& r) : ray(r) {}
+  void Process(const btDbvtNode* leaf) override { ray.process(static_cast<const btBroadphaseProxy*>(leaf->data)); }
+};
+
+// The ray as Bullet's broadphase casts it, with the proxies taken from the
+// lane's cells instead of the trees' walk: the same proxies pass the same box
+// test and the same exact tests, so the nearest hit is the same. Only which of
+// several hits at the nearest distance comes first depends on the walk's
+// order, so such a tie is settled by walking the trees after all.
+void castThroughCells(PhysicsWorld::Impl& w, RayQuery& q, const btVector3& from, const btVector3& to) {
+  LaneBroadphase& bp = w.broadphase;
+  bool finiteInverse = std::isfinite(q.m_rayDirectionInverse.x()) && std::isfinite(q.m_rayDirectionInverse.y()) &&
+                       std::isfinite(q.m_rayDirectionInverse.z());
+  NearestOf near(q);
+  if (!w.rayCells || !finiteInverse ||
+      !bp.forNear(std::min(from.x(), to.x()), std::max(from.x(), to.x()), [&](btDbvtProxy* p) { near.consider(p); }) ||
+      near.tied) {
+    bp.rayTest(from, to, q);
+    return;
+  }
+  q.best = near.collider ? near.best : q.best;
+  q.collider = near.collider;
+  q.normal = near.normal;
+}
+
 }  // namespace
+
+// ---- the lane's cells ----
+
+void LaneBroadphase::file(btDbvtProxy* p) {
+  Entry& e = entries_[p];
+  e.proxy = p;
+  btScalar x0 = p->leaf->volume.Mins().x(), x1 = p->leaf->volume.Maxs().x();
+  btScalar c0 = std::floor(x0 / kCell), c1 = std::floor(x1 / kCell);
+  bool wide = !std::isfinite(c0) || !std::isfinite(c1) || c1 - c0 >= btScalar(kWideCells) ||
+              std::abs(c0) > btScalar(1 << 30) || std::abs(c1) > btScalar(1 << 30);
+  long lo = 0, hi = 0;
+  if (!wide) {
+    lo = cells_.empty() ? long(c0) : std::min(base_, long(c0));
+    hi = cells_.empty() ? long(c1) : std::max(base_ + long(cells_.size()) - 1, long(c1));
+    wide = hi - lo >= long(kMaxCells);
+  }
+  if (wide) {
+    if (e.wide) return;
+    unfile(e);
+    wide_.push_back(&e);
+    e.wide = true;
+    return;
+  }
+  if (!e.wide && e.first == int(c0) && e.last == int(c1)) return;  // the same cells
+  unfile(e);
+  if (cells_.empty()) {
+    base_ = lo;
+  } else if (lo < base_) {
+    cells_.insert(cells_.begin(), size_t(base_ - lo), {});
+    base_ = lo;
+  }
+  cells_.resize(size_t(hi - lo + 1));
+  e.first = int(c0);
+  e.last = int(c1);
+  for (long c = e.first; c <= e.last; ++c) cells_[size_t(c - base_)].push_back(&e);
+}
+
+void LaneBroadphase::unfile(Entry& e) {
+  auto drop = [&e](std::vector<Entry*>& list) {
+    auto at = std::find(list.begin(), list.end(), &e);
+    if (at == list.end()) return;
+    *at = list.back();
+    list.pop_back();
+  };
+  if (e.wide) drop(wide_);
+  else
+    for (long c = e.first; c <= e.last; ++c) drop(cells_[size_t(c - base_)]);
+  e.wide = false;
+  e.first = 0;
+  e.last = -1;
+}
+
+void LaneBroadphase::remove(btDbvtProxy* p) {
+  auto it = entries_.find(p);
+  if (it == entries_.end()) return;
+  unfile(it->second);
+  entries_.erase(it);
+}
+
+btBroadphaseProxy* LaneBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                               void* userPtr, int collisionFilterGroup, int collisionFilterMask,
+                                               btDispatcher* dispatcher) {
+  btBroadphaseProxy* p = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup,
+                                                       collisionFilterMask, dispatcher);
+  file(static_cast<btDbvtProxy*>(p));
+  return p;
+}
+
+void LaneBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                             btDispatcher* dispatcher) {
+  btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+  file(static_cast<btDbvtProxy*>(proxy));
+}
+
+void LaneBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  remove(static_cast<btDbvtProxy*>(proxy));
+  btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void LaneBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  // The pair update moves the proxies of the next stage into the fixed set,
+  // each with a box of its own (no longer grown for motion).
+  moving_.clear();
+  for (btDbvtProxy* p = m_stageRoots[(m_stageCurrent + 1) % STAGECOUNT]; p; p = p->links[1]) moving_.push_back(p);
+  btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+  for (btDbvtProxy* p : moving_) file(p);
+}
+
+void PhysicsWorld::setRayCells(bool on) { impl_->rayCells = on; }
 
 std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float length) const {
   float len2 = glm::dot(direction, direction);
@@ -180,7 +344,7 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float l
   w.prepareQuery();
   btVector3 from = toBt(origin);
   RayQuery q(from, toBt(d), length);
-  w.broadphase.rayTest(from, toBt(origin + d * length), q);
+  castThroughCells(w, q, from, toBt(origin + d * length));
   if (!q.collider) {
     if (rayLog_) rayLog_->push_back({origin, d, length, false, origin + d * length, {}});
     return std::nullopt;

@@ -12,6 +12,8 @@
 //    follow their body, when they have one.
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -62,6 +64,66 @@ struct ContactEvent {
 
 // Sends each event to the live, started components of its receiver.
 void dispatch(const std::vector<ContactEvent>& events);
+
+// Bullet's broadphase, unchanged, that also files every proxy in cells along
+// the lane (world x) by its box in Bullet's trees, so that a short ray looks
+// at the few proxies near it instead of walking both trees. A proxy is filed
+// when it is made, filed again when Bullet changes its box (a new box, or the
+// move of a resting proxy into the fixed set during the pair update) and
+// taken out when it is destroyed. Everything Bullet does is left as it was.
+class LaneBroadphase : public btDbvtBroadphase {
+ public:
+  static constexpr btScalar kCell = 4;       // metres of lane per cell
+  static constexpr int kWideCells = 64;      // a proxy wider than this many cells is looked at by every ray
+  static constexpr int kMaxCells = 1 << 14;  // the lane's cells span at most this many; proxies beyond are wide
+
+  struct Entry {
+    btDbvtProxy* proxy = nullptr;
+    int first = 0, last = -1;  // its cells (lane cell numbers), unless wide
+    bool wide = false;         // among the proxies every ray looks at
+    uint32_t seen = 0;         // the last look that reached it
+  };
+
+  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                 int collisionFilterGroup, int collisionFilterMask, btDispatcher* dispatcher) override;
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+               btDispatcher* dispatcher) override;
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+
+  // Calls `f(proxy)` once for every proxy whose cells meet the lane from `x0`
+  // to `x1`, and for every wide one. False, calling nothing, when that
+  // stretch spans more than kWideCells cells (or is not finite).
+  template <class F>
+  bool forNear(btScalar x0, btScalar x1, F&& f) {
+    btScalar c0 = std::floor(x0 / kCell) - 1, c1 = std::floor(x1 / kCell) + 1;
+    if (!(c1 - c0 <= btScalar(kWideCells)) || !std::isfinite(c0)) return false;
+    ++look_;
+    for (Entry* e : wide_) f(e->proxy);
+    long first = std::max(long(c0) - base_, 0L), last = std::min(long(c1) - base_, long(cells_.size()) - 1);
+    for (long c = first; c <= last; ++c)
+      for (Entry* e : cells_[size_t(c)]) {
+        if (e->seen == look_) continue;
+        e->seen = look_;
+        f(e->proxy);
+      }
+    return true;
+  }
+  // How many proxies are filed (Bullet's two trees hold as many leaves).
+  size_t filed() const { return entries_.size(); }
+
+ private:
+  void file(btDbvtProxy* p);
+  void unfile(Entry& e);
+  void remove(btDbvtProxy* p);
+
+  std::unordered_map<btDbvtProxy*, Entry> entries_;
+  std::vector<std::vector<Entry*>> cells_;  // cells_[i] is lane cell base_ + i
+  long base_ = 0;
+  std::vector<Entry*> wide_;
+  std::vector<btDbvtProxy*> moving_;  // scratch: the proxies a pair update may move to the fixed set
+  uint32_t look_ = 0;
+};
 
 }  // namespace phys
 
@@ -134,7 +196,9 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btCompoundShape> noShape = std::make_unique<btCompoundShape>(false, 0);
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  phys::LaneBroadphase broadphase;
+  bool rayCells = true;  // rays take the fixed proxies from the lane's cells
+  btAlignedObjectArray<const btDbvtNode*> rayStack;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
   // Shapes replaced during a flush, kept until the bodies using them are rebuilt.
