@@ -63,12 +63,15 @@ TEST_F(Single, StartUpReleasesThePlateAndSilencesTheGate) {
   EXPECT_FALSE(f.s.activeSelf());
 }
 
+// The dog presses only a plate made for its weight; on such a plate
+// everything else counts as on any single plate.
 TEST(Plates, WhatPressesEachKindOfPlate) {
   struct Case {
     const char* tag;
-    bool single, pair;
-  } cases[] = {{"caixa", true, true},     {"jogador", true, true}, {"caixamov", true, false},
-               {"chao", false, false},    {"parede", false, false}, {"Untagged", false, false}};
+    bool single, pair, dogPlate;
+  } cases[] = {{"caixa", true, true, true},        {"jogador", true, true, true}, {"caixamov", true, false, true},
+               {"cachorro", false, false, true},   {"chao", false, false, false}, {"parede", false, false, false},
+               {"Untagged", false, false, false}};
   for (const Case& c : cases) {
     mechtest::MechWorld m;
     te::Object& p1 = m.make("p1");
@@ -77,15 +80,20 @@ TEST(Plates, WhatPressesEachKindOfPlate) {
     Ativador2& pair = p2.add<Ativador2>();
     te::Object& p3 = m.make("p3", te::Vec3(20, 0, 0));
     pair.caixa2 = &p3;
+    Ativador& dog = m.make("p4", te::Vec3(30, 0, 0)).add<Ativador>();
+    dog.cachorro = true;
     m.block("on1", te::Vec3(0, 0.4f, 0), c.tag);
     m.block("on2", te::Vec3(10, 0.4f, 0), c.tag);
     m.block("on3", te::Vec3(20, 0.4f, 0), c.tag);
+    m.block("on4", te::Vec3(30, 0.4f, 0), c.tag);
     m.start();
     m.tick(single, 0.02f);
     m.tick(pair, 0.02f);
+    m.tick(dog, 0.02f);
     EXPECT_EQ(single.ok, c.single) << c.tag;
     EXPECT_EQ(pair.ok, c.pair) << c.tag;
     EXPECT_EQ(pair.ok2, c.pair) << c.tag << " on the second plate";
+    EXPECT_EQ(dog.ok, c.dogPlate) << c.tag << " on the dog's plate";
   }
 }
 

@@ -76,7 +76,7 @@ TEST(Checkpoints, StartUpPutsThePlayerOnTheStoredMarkerOfHisStage) {
       {"the last marker", Salvar::kMarkers, true, 10.f * Salvar::kMarkers, Salvar::kMarkers},
       {"past the last marker", Salvar::kMarkers + 1, true, -50, 0},
       {"a later stage-1 marker in stage 1", 21, false, 210, 21},
-      {"a number kept for a marker to come", 17, true, -50, 0},
+      {"a stage-3 marker placed later in play than its number", 17, true, 170, 17},
       {"far past it, stage 1", 99, false, -50, 0},
       {"the largest number", INT32_MAX, true, -50, 0},
       {"a negative number", -4, true, -50, 0},

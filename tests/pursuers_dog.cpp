@@ -343,3 +343,58 @@ TEST(PursuersDog, BiteRunsOutWhenThePlayerGetsAway) {
 }
 
 }  // namespace
+
+// A dozing dog (asleep 10 s, then up and listening 4 s) hears a player who
+// moves within its hearing only while it listens; standing still, or beyond
+// its hearing, he is not heard, and asleep it hears nothing. A dog that does
+// not doze hears nothing at all.
+TEST(PursuersDog, ADozingDogHearsAMovingPlayerOnlyWhileItListens) {
+  struct Case {
+    const char* name;
+    float sono;    // 0: it never dozes
+    float moment;  // seconds into its doze
+    float gap;     // the player from its wake-up point
+    bool moving;
+    bool wakes, lying;
+  };
+  const Case cases[] = {
+      {"asleep, moving near", 10, 5, 5, true, false, true},
+      {"listening, moving near", 10, 11, 5, true, true, false},
+      {"listening, still near", 10, 11, 5, false, false, false},
+      {"listening, moving beyond hearing", 10, 11, 6.5f, true, false, false},
+      {"back asleep after listening", 10, 14.05f, 5, true, false, true},
+      {"never dozes, moving near", 0, 11, 5, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Jogador::vivo = true;
+    DogWorld d = makeDog(DogSetup().player({c.gap, 0, -20}).ativa({0, 0, -20}).with(
+        R"("mindist": 1, "vigia": 4, "ouve": 6, "sono": )" + num(c.sono) + ","));
+    d.w->runPendingStarts();
+    d.ia->tsono = c.moment;
+    Jogador::parado = !c.moving;
+    steps(*d.w, 1);
+    EXPECT_EQ(!d.ia->passivo, c.wakes);
+    if (!c.wakes && c.sono > 0) {
+      EXPECT_EQ(d.ia->deitado, c.lying);
+    }
+  }
+  Jogador::parado = false;
+}
+
+// It lifts its head with a sniff each time it starts to listen, from its start.
+TEST(PursuersDog, ADozingDogSniffsAsItStartsToListen) {
+  Jogador::vivo = true;
+  Jogador::parado = true;
+  DogWorld d = makeDog(DogSetup().with(R"("sono": 1, "vigia": 0.5, "ouve": 6,)"));
+  d.w->runPendingStarts();
+  steps(*d.w, int(0.95f / kStep));
+  EXPECT_FALSE(d.dog->child("scheira")->activeSelf());
+  EXPECT_TRUE(d.ia->deitado);
+  steps(*d.w, int(0.1f / kStep));
+  EXPECT_TRUE(d.dog->child("scheira")->activeSelf());
+  EXPECT_FALSE(d.ia->deitado);
+  steps(*d.w, int(0.5f / kStep));
+  EXPECT_TRUE(d.ia->deitado) << "asleep again after 1.5 s";
+  Jogador::parado = false;
+}

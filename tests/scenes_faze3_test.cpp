@@ -37,11 +37,12 @@ struct ScriptWorld {
       {"name": "inicio", "position": )" + vec(start) + R"(},
       {"name": "ajoelha2", "position": )" + vec(kneel) + R"(},
       {"name": "engatinha", "position": )" + vec(crawl) + R"(},
+      {"name": "engatinha2", "position": [300, 0, 0]}, {"name": "aberto2", "active": false},
       {"name": "fundo"}, {"name": "fogo1"}, {"name": "fogo2"}, {"name": "fogo3"},
       {"name": "Roteiro", "components": [{"type": "Faze3", "jogador": "@Jogador", "pinicio": "@inicio",
         "pajoelha": null, "pajoelha2": "@ajoelha2", "pengatinhar": "@engatinha", "fundo": "@fundo",
         "boneco": "@boneco", "objfogo": "@fogo1", "objfogo2": "@fogo2", "objfogo3": "@fogo3",
-        "fogo": true, "tfogo": 30}]}
+        "pengatinhar2": "@engatinha2", "aberta2": "@aberto2", "fogo": true, "tfogo": 30}]}
     ]})");
     script = world->find("Roteiro")->get<Faze3>();
   }
@@ -287,4 +288,30 @@ TEST(Faze3, DeathDuringTheFireReloadsTheStageWithTheFireOut) {
   testutil::runFor(*world, 2);
   EXPECT_FALSE(te::isActive(world->find("fogo1"))) << "no pull in the new load, no fire";
   std::filesystem::remove_all(dir);
+}
+
+// The hoarding's crawl starts only while its gap is open, lasts as long as
+// the fence's, and starts again only after he has left its reach; the
+// fence's once-per-load crawl is not spent by it.
+TEST(Faze3, TheHoardingsCrawlNeedsItsGapOpenAndStartsAgainAfterLeavingItsReach) {
+  ScriptWorld w({300, 0, 0});
+  te::Object& player = *w.world->find("Jogador");
+  te::Object& gap = *w.world->find("aberto2");
+  w.frame();
+  EXPECT_FALSE(Faze3::engatinhar) << "the gap shut";
+  gap.setActive(true);
+  w.frame();
+  EXPECT_TRUE(Faze3::engatinhar) << "the gap open";
+  w.seconds(3.6);
+  EXPECT_TRUE(Faze3::engatinhar);
+  w.seconds(0.2);
+  EXPECT_FALSE(Faze3::engatinhar) << "over after 3.7 s";
+  w.seconds(1);
+  EXPECT_FALSE(Faze3::engatinhar) << "not again while he stays in reach";
+  player.setPosition(te::Vec3(303.5f, 0, 0));
+  w.frame();
+  player.setPosition(te::Vec3(302.5f, 0, 0));
+  w.frame();
+  EXPECT_TRUE(Faze3::engatinhar) << "again once he came back";
+  EXPECT_FLOAT_EQ(w.script->tengatinhar, 0) << "the fence's crawl is still to come";
 }

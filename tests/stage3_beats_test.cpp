@@ -1,4 +1,4 @@
-// Stage 3's canal, pump house, jetty and quay, each beat played from the
+// Stage 3's canal, pump house, jetty, quay and boatyard, each beat played from the
 // checkpoint before it as a launch resumes there: what a careless player
 // does fails, what a player who read the screen does passes.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "engine/platform/preferences.h"
 #include "game/player/jogador.h"
 #include "game/progress/salvar.h"
+#include "game/pursuers/ia_cachorro.h"
 #include "game/pursuers/ia_humano.h"
 #include "scenario.h"
 
@@ -66,6 +67,15 @@ struct FromCheckpoint {
 constexpr float kFloorPlate = 235, kGalleryPlate = 227.5f, kGalleryTop = -0.2f, kSluice = 239;
 constexpr float kCanalFloor = -2.9f, kElevator = 249, kRoofTop = 3.0f;
 constexpr float kYardExit = 296, kDoor = 314.3f, kSillTop = 1.6f, kCrane = 317, kDitchLadder = 344.5f;
+// The boatyard: the shed's dog, the loft's end, its plate, the gate on the
+// hull's cradle, the hoarding's far side.
+constexpr float kShedDog = 371, kLoftEnd = 382, kDogPlate = 388, kCradleGate = 395.5f, kHoardingEnd = 409.5f;
+
+// Knowing, from checkpoint 17: to the rope's spot by the shed's door, still
+// while the dog listens (10 .. 14 s), the pull as it lies down, still again
+// (24 .. 28 s), then up the ladder and along the loft over it while it sleeps.
+constexpr const char* kShedRope = "0.5 hold D\n4.0 release D\n14.2 click 1040 300\n";
+constexpr const char* kOverTheDog = "28.2 hold D\n28.6 hold W\n30.3 release W\n33.7 release D\n";
 
 // Knowing: the launched box to the pump's intake (it lands on the gallery's
 // plate), the plain box onto the floor plate, a hop over it.
@@ -273,5 +283,82 @@ TEST(Stage3Beats, TheQuaysDitchIsLeftWhenTheWatchmanHasWalkedBack) {
     if (c.survives) {
       EXPECT_GT(s.player().x, kDitchLadder + 1) << "out on the quay";
     }
+  }
+}
+
+// The shed's rope is pulled while its dog sleeps: a pull that runs into its
+// listening wakes it, and it comes out under the rising door; pulled as it
+// lies down, the door is up by the time it listens again, and the loft takes
+// the player over it while it sleeps.
+TEST(Stage3Beats, TheShedsRopeIsPulledWhileItsDogSleeps) {
+  struct Case {
+    const char* name;
+    std::string script;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"pulls_at_once", "0.5 hold D\n4.0 release D\n4.2 click 1040 300\n", false},
+      {"walks_in_under_the_loft", std::string(kShedRope) + "28.2 hold D\n", false},
+      {"pulls_as_it_lies_down", std::string(kShedRope) + kOverTheDog, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FromCheckpoint s(std::string("shed_") + c.name, 17, c.script);
+    EXPECT_EQ(s.survives(36), c.passes) << "at x " << s.player().x;
+    if (c.passes) {
+      EXPECT_GT(s.player().x, kLoftEnd) << "over the dog";
+      EXPECT_TRUE(s.obj("Estaleiro/Cao/corpo").get<IaCachorro>()->passivo) << "it slept through";
+      EXPECT_TRUE(s.obj("Estaleiro/Guincho/Porta").position().y > 4) << "the door hauled up";
+      EXPECT_FALSE(te::isActive(&s.obj("Patio/Fogo1"))) << "this rope lights no fire in the scrapyard";
+    }
+  }
+}
+
+// The gate on the hull's cradle opens while something heavy is on its plate,
+// and only the dog can be: left asleep it holds nothing; the player alone on
+// the plate opens the gate where he cannot reach it; woken on purpose (a step
+// while it listens), it runs after him and stops on the plate before the
+// cradle's stop marker.
+TEST(Stage3Beats, TheDogLedOntoThePlateHoldsTheCradlesGateOpen) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"dog_left_asleep", "0.5 hold D\n2.5 hold Space\n4.5 release Space\n", false},
+      {"on_the_plate_himself", "0.3 hold D\n0.75 release D\n3 hold D\n4.5 hold Space\n6.5 release Space\n", false},
+      {"wakes_the_dog", "0.3 hold A\n0.9 release A\n10.3 hold D\n12.3 hold Space\n14.5 release Space\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FromCheckpoint s(std::string("dogplate_") + c.name, 18, c.script);
+    ASSERT_TRUE(s.survives(20));
+    EXPECT_EQ(s.player().x > kCradleGate + 0.5f, c.passes) << "at x " << s.player().x;
+    if (c.passes) {
+      EXPECT_NEAR(s.obj("Estaleiro/Cao/corpo").position().x, kDogPlate, 0.6f) << "on the plate";
+    }
+  }
+}
+
+// The hoarding comes down 6.5 s after the button starts its hoist: crawled
+// under at once after the press he is through; a player who waits is under
+// it when it crashes; without the press it stays down.
+TEST(Stage3Beats, TheHoardingIsCrawledUnderBeforeItCrashesDown) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool survives, passes;
+  };
+  const Case cases[] = {
+      {"no_press", "0.5 hold D\n", true, false},
+      {"waits_after_the_press", "0.3 hold D\n0.55 release D\n0.8 press Return\n4.6 hold D\n", false, false},
+      {"crawls_at_once", "0.3 hold D\n0.55 release D\n0.8 press Return\n2.9 hold D\n", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FromCheckpoint s(std::string("hoarding_") + c.name, 19, c.script);
+    EXPECT_EQ(s.survives(10), c.survives) << "at x " << s.player().x;
+    EXPECT_EQ(s.player().x > kHoardingEnd, c.passes) << "at x " << s.player().x;
   }
 }

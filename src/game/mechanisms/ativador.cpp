@@ -20,8 +20,12 @@ void Ativador::update() {
   te::Object& plate = object();
   // 1. The plate's up axis.
   fwd = plate.up();
-  // 2. Pressed by a box, a pushed box or the player.
-  ok = plateTest(*this, {&plate, add1, add2}, fwd, dist, hit, ok, {"caixa", "jogador", "caixamov"});
+  // 2. Pressed by a box, a pushed box or the player (or the dog, on a plate
+  //    made for it).
+  if (cachorro)
+    ok = plateTest(*this, {&plate, add1, add2}, fwd, dist, hit, ok, {"caixa", "jogador", "caixamov", "cachorro"});
+  else
+    ok = plateTest(*this, {&plate, add1, add2}, fwd, dist, hit, ok, {"caixa", "jogador", "caixamov"});
   // 3. The plate sinks or springs back.
   plateTravel(plate, ok, dt);
   // 4. The gate, with its sound while it moves.

@@ -11,7 +11,8 @@ class Object;
 
 namespace tressidor {
 
-// A pressure plate that opens a gate while the player or a box stands on it.
+// A pressure plate that opens a gate while the player or a box stands on it,
+// and, where `cachorro` is set, the dog too (heavy enough for that plate).
 // The plate is the component's own object; `add1` and `add2` are further
 // probe points. `s` plays while the gate moves.
 class Ativador : public te::Component {
@@ -25,6 +26,7 @@ class Ativador : public te::Component {
   te::Object* add1 = nullptr;
   te::Object* add2 = nullptr;
   te::Object* s = nullptr;        // gate sound
+  bool cachorro = false;          // the dog's weight presses it as well
 
   void start() override;
   void update() override;

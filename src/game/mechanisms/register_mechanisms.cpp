@@ -7,6 +7,7 @@
 #include "game/mechanisms/ativador.h"
 #include "game/mechanisms/ativar_botao.h"
 #include "game/mechanisms/colisores.h"
+#include "game/mechanisms/local_corda.h"
 #include "game/mechanisms/movers.h"
 #include "game/mechanisms/muralha.h"
 #include "game/mechanisms/obj_morte.h"
@@ -25,7 +26,8 @@ void register_mechanisms(te::Registry& r) {
       .field("ok", &Ativador::ok)
       .field("add1", &Ativador::add1)
       .field("add2", &Ativador::add2)
-      .field("s", &Ativador::s);
+      .field("s", &Ativador::s)
+      .field("cachorro", &Ativador::cachorro);
 
   r.add<Ativador2>("Ativador2")
       .field("jogador", &Ativador2::jogador)
@@ -41,6 +43,12 @@ void register_mechanisms(te::Registry& r) {
       .field("add3", &Ativador2::add3)
       .field("add4", &Ativador2::add4)
       .field("s", &Ativador2::s);
+
+  r.add<LocalCorda>("LocalCorda")
+      .field("jogador", &LocalCorda::jogador)
+      .field("corda", &LocalCorda::corda)
+      .field("anim", &LocalCorda::anim)
+      .field("puxada", &LocalCorda::puxada);
 
   r.add<AtivarBotao>("AtivarBotao")
       .field("jogador", &AtivarBotao::jogador)

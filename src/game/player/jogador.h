@@ -144,7 +144,7 @@ class Jogador : public te::Component {
   void stealthKeys();
   void jump(float dt);
   void probeGround();
-  void applyGroundTag(const std::string& tag);
+  void applyGroundTag(const std::string& tag, const te::Object* spot);
   void pressButton(float dt);
   void groundContact(float dt);
   void inTheAir();

@@ -10,6 +10,7 @@
 #include "engine/physics/physics.h"
 #include "game/mechanisms/andaime.h"
 #include "game/mechanisms/ativar_botao.h"
+#include "game/mechanisms/local_corda.h"
 #include "game/objects/caixa_grande.h"
 #include "game/objects/cond_move.h"
 #include "game/objects/deslize.h"
@@ -220,7 +221,7 @@ void Jogador::probeGround() {
     // Something underfoot: the prompts show again only on their spots.
     deactivate(botao);
     deactivate(botaocorda);
-    applyGroundTag(r->tag);
+    applyGroundTag(r->tag, r->object);
   } else {
     // Nothing underfoot: a button press is cut short, prompts and water end.
     apertabotao = false;
@@ -231,7 +232,7 @@ void Jogador::probeGround() {
   }
 }
 
-void Jogador::applyGroundTag(const std::string& tag) {
+void Jogador::applyGroundTag(const std::string& tag, const te::Object* spot) {
   if (tag == "chaoconcreto" || tag == "caixa" || tag == "parede") {
     concreto = true;
     furtivo = false;
@@ -252,6 +253,8 @@ void Jogador::applyGroundTag(const std::string& tag) {
     // The prompt asks for a press: none while he presses.
     if (!apertabotao) activate(botao);
   } else if (tag == "localcorda") {
+    // A spot that names its rope makes it the one pulled here.
+    if (const LocalCorda* l = spot ? spot->get<LocalCorda>() : nullptr; l && l->corda && !puxacorda) cordaobj = l->corda;
     // The rope prompt shows only while the rope is still down and not pulled.
     if (cordaobj && !(cordaobj->localPosition().y > 1.5f) && !puxacorda) activate(botaocorda);
   } else if (tag == "Placa1") {

@@ -38,6 +38,9 @@ te::Object* Salvar::marker(int n) const {
     case 14: return save14;
     case 15: return save15;
     case 16: return save16;
+    case 17: return save17;
+    case 18: return save18;
+    case 19: return save19;
     case 20: return save20;
     case 21: return save21;
     case 22: return save22;

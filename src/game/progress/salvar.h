@@ -13,7 +13,7 @@ namespace tressidor {
 // as "isave" when taken; the numbers keep their meaning for good (a saved
 // file resumes where it did), so markers added later get new numbers and
 // their place in play comes from `kPlayOrder`. Stage 1 has 1..9 and 20..25,
-// stage 3 (`cena3`) 10..16 (17..19 are kept for it). The living player
+// stage 3 (`cena3`) 10..19 (17..19 come between 15 and 16). The living player
 // within `dist` of a marker that comes later in play than the last one
 // taken takes it, and the number is stored at once; at start-up the player
 // is put on the stored marker. Also the handlers of "Delete data" and of the
@@ -26,7 +26,7 @@ class Salvar : public te::Component {
   // Every marker number in the order play reaches it: stage 1's, then stage
   // 3's. A stored "isave" that is not in it counts as 0. Adding a marker
   // means a new number here (and a field below), never a renumbering.
-  static constexpr int kPlayOrder[] = {1, 2, 3, 4, 5, 6, 7, 20, 21, 8, 9, 22, 23, 24, 25, 10, 11, 12, 13, 14, 15, 16};
+  static constexpr int kPlayOrder[] = {1, 2, 3, 4, 5, 6, 7, 20, 21, 8, 9, 22, 23, 24, 25, 10, 11, 12, 13, 14, 15, 17, 18, 19, 16};
   static constexpr int kFirstStage3 = 10;  // stage 3's first marker in play
   static constexpr int kMarkers = 25;      // the highest marker number
 
@@ -53,6 +53,9 @@ class Salvar : public te::Component {
   te::Object* save14 = nullptr;
   te::Object* save15 = nullptr;
   te::Object* save16 = nullptr;
+  te::Object* save17 = nullptr;
+  te::Object* save18 = nullptr;
+  te::Object* save19 = nullptr;
   te::Object* save20 = nullptr;
   te::Object* save21 = nullptr;
   te::Object* save22 = nullptr;

@@ -1,5 +1,8 @@
 #include "game/pursuers/ia_cachorro.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "game/player/jogador.h"
@@ -17,6 +20,7 @@ void IaCachorro::start() {
   te::deactivate(scheira);
   te::deactivate(schora);
   ataque = false;
+  tsono = 0;
   // Not pushed around by physics until it wakes.
   if (auto* body = object().get<te::RigidBody>()) body->setKinematic(true);
 }
@@ -29,6 +33,9 @@ void IaCachorro::fixedUpdate() {
 
   // 1. Upright.
   keepUpright(self);
+
+  // 1b. Asleep or listening, and woken by what it hears.
+  doze(dt);
 
   // 2. Idle clips while waiting; at exactly the sniffing reach both requests
   //    are made and the bite-in-place one, coming last, shows.
@@ -109,6 +116,20 @@ void IaCachorro::fixedUpdate() {
     passivo = true;
     para = true;
     deitado = false;
+  }
+}
+
+void IaCachorro::doze(float dt) {
+  if (sono <= 0 || !passivo || para) return;
+  const bool was = listening();
+  tsono = std::fmod(tsono + dt, sono + std::max(vigia, 0.f));
+  deitado = !listening();
+  // It lifts its head with a sniff.
+  if (listening() && !was) te::activate(scheira);
+  if (!listening() && was) te::deactivate(scheira);
+  if (listening() && ativa && jogador && Jogador::vivo && !Jogador::parado && distance(*ativa, *jogador) <= ouve) {
+    passivo = false;
+    if (auto* body = object().get<te::RigidBody>()) body->setKinematic(false);
   }
 }
 

@@ -39,7 +39,11 @@ void register_pursuers(te::Registry& r) {
       .field("ataque", &IaCachorro::ataque)
       .field("tataque", &IaCachorro::tataque)
       .field("posacerto", &IaCachorro::posacerto)
-      .field("filho", &IaCachorro::filho);
+      .field("filho", &IaCachorro::filho)
+      .field("sono", &IaCachorro::sono)
+      .field("vigia", &IaCachorro::vigia)
+      .field("ouve", &IaCachorro::ouve)
+      .field("tsono", &IaCachorro::tsono);
 
   r.add<IaHumano>("IaHumano")
       .field("jogador", &IaHumano::jogador)

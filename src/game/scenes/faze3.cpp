@@ -19,6 +19,9 @@ void Faze3::start() {
   tajoelhar = 0;
   ajoelhar = false;
   engatinhar = false;
+  engatinhar2 = false;
+  tengatinhar2 = 0;
+  arma2 = true;
   te::deactivate(fundo);
   te::deactivate(objfogo);
   te::deactivate(objfogo2);
@@ -46,17 +49,38 @@ void Faze3::kneel(float dt) {
   }
 }
 
-// The crawl runs once per load: its timer is never reset while the scene runs.
+// The fence's crawl runs once per load: its timer is never reset while the
+// scene runs. The hoarding's runs whenever he comes into its reach while its
+// gap is open, once each time; he crawls while either runs.
 void Faze3::crawl(float dt) {
-  if (within(jogador, pengatinhar, kCrawlReach) && tengatinhar <= kCrawlLength) engatinhar = true;
-  if (engatinhar) tengatinhar += dt;
-  if (tengatinhar >= kCrawlLength) engatinhar = false;
+  // The shared flag as the frame finds it, less the hoarding's part, is the
+  // fence's crawl (the two places lie far apart).
+  bool fence = engatinhar && !engatinhar2;
+  if (within(jogador, pengatinhar, kCrawlReach) && tengatinhar <= kCrawlLength) fence = true;
+  if (fence) tengatinhar += dt;
+  if (tengatinhar >= kCrawlLength) fence = false;
+
+  const bool near2 = within(jogador, pengatinhar2, kCrawlReach);
+  if (!near2 && !engatinhar2) arma2 = true;
+  if (near2 && arma2 && !engatinhar2 && aberta2 && aberta2->activeInHierarchy()) {
+    engatinhar2 = true;
+    arma2 = false;
+    tengatinhar2 = 0;
+  }
+  if (engatinhar2) tengatinhar2 += dt;
+  if (tengatinhar2 >= kCrawlLength) {
+    engatinhar2 = false;
+    tengatinhar2 = 0;
+  }
+  engatinhar = fence || engatinhar2;
 }
 
 // The rope pull lights the fire; it spreads on its own after the pull ends.
 void Faze3::fire(float dt) {
   te::ClipAnimation* clips = boneco ? boneco->get<te::ClipAnimation>() : nullptr;
-  if (clips && clips->isPlaying("PuxaCorda")) {
+  const Jogador* j = jogador ? jogador->get<Jogador>() : nullptr;
+  const bool suaCorda = !corda || (j && j->cordaobj == corda);
+  if (clips && clips->isPlaying("PuxaCorda") && suaCorda) {
     fogo = true;
     tfogo += dt;
   } else if (fogo) {

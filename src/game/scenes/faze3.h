@@ -10,8 +10,11 @@ class Object;
 namespace tressidor {
 
 // The scripted events of stage 3: the stand-up at the start point, the kneel
-// at the end with its backdrop, the crawl under the fence, and the fire that
-// spreads in three steps once the rope has been pulled.
+// at the end with its backdrop, the crawl under the fallen fence (once per
+// load), the crawl under a hoisted hoarding (`pengatinhar2`: only while
+// `aberta2` is active, again each time he comes back into its reach), and the
+// fire that spreads in three steps once the rope `corda` has been pulled (any
+// rope when it is not set).
 class Faze3 : public te::Component {
  public:
   // Shared game state: one value for the whole run, kept across scene loads.
@@ -32,6 +35,12 @@ class Faze3 : public te::Component {
   te::Object* objfogo3 = nullptr;
   bool fogo = false;
   float tfogo = 0;
+  te::Object* corda = nullptr;        // the rope that lights the fire
+  te::Object* pengatinhar2 = nullptr;
+  te::Object* aberta2 = nullptr;      // active while the second crawl's gap is open
+  float tengatinhar2 = 0;
+  bool engatinhar2 = false;           // crawling under the hoarding
+  bool arma2 = true;                  // the second crawl may start (he left its reach since the last)
 
   static constexpr float kStandUpReach = 8;
   static constexpr float kKneelReach = 3;

@@ -127,7 +127,13 @@ void register_scenes(te::Registry& r) {
       .field("objfogo2", &Faze3::objfogo2)
       .field("objfogo3", &Faze3::objfogo3)
       .field("fogo", &Faze3::fogo)
-      .field("tfogo", &Faze3::tfogo);
+      .field("tfogo", &Faze3::tfogo)
+      .field("corda", &Faze3::corda)
+      .field("pengatinhar2", &Faze3::pengatinhar2)
+      .field("aberta2", &Faze3::aberta2)
+      .field("tengatinhar2", &Faze3::tengatinhar2)
+      .field("engatinhar2", &Faze3::engatinhar2)
+      .field("arma2", &Faze3::arma2);
 }
 
 }  // namespace tressidor
