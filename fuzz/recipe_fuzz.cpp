@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/audio/recipe.h"
 #include "fuzz_common.h"
@@ -15,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool ok = te::parseRecipe(text, "fuzz.json", recipe, error);
   requireOneLine(ok, error);
   if (!ok) return 0;
-  te::Pcm pcm;
+  std::vector<float> samples;
   error.clear();
-  ok = te::renderRecipe(recipe, pcm, error);
+  ok = te::renderRecipe(recipe, samples, error);
   requireOneLine(ok, error);
   if (ok)
-    for (float s : pcm.samples)
-      if (!std::isfinite(s)) __builtin_trap();
+    for (float s : samples)
+      if (!std::isfinite(s) || std::fabs(s) > 1) __builtin_trap();
   return 0;
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "audio_support.h"
+#include "engine/audio/recipe.h"
 #include "engine/audio/sound_library.h"
+#include "engine/scene/loader.h"
 
 using audiotest::AudioWorld;
 using audiotest::pull;
@@ -69,9 +71,35 @@ TEST(AudioMixer, ActivationStartsFromTheBeginningAtTheSoundsVolume) {
     std::vector<float> out = pull(*w.audio, 2000);
     // The previous activation fades out over the first few milliseconds.
     for (int i = te::Mixer::kRampFrames; i < 2000; i += 97) {
-      ASSERT_FLOAT_EQ(out[2 * i], clip->samples[i] * volume) << "frame " << i;
+      ASSERT_FLOAT_EQ(out[2 * i], clip->at(size_t(i)) * volume) << "frame " << i;
       ASSERT_FLOAT_EQ(out[2 * i + 1], out[2 * i]);
     }
+  }
+}
+
+// A clip is kept in 16 bits: what plays is the full-precision render within
+// half a step of 16 bits, over the whole of a one-shot, a loop and a long
+// seamless music.
+TEST(AudioMixer, AClipPlaysTheSamplesItsRecipeRendersToWithinSixteenBitRounding) {
+  for (const char* name : {"pulo", "motor_portao", "musica_tensao"}) {
+    SCOPED_TRACE(name);
+    std::string text, error;
+    ASSERT_TRUE(te::readTextFile(te::SoundLibrary::global().folder() + "/" + name + ".json", text));
+    te::SoundRecipe recipe;
+    ASSERT_TRUE(te::parseRecipe(text, name, recipe, error)) << error;
+    std::vector<float> exact;
+    ASSERT_TRUE(te::renderRecipe(recipe, exact, error)) << error;
+
+    AudioWorld w;
+    w.load(soundScene({{"S", name, false, 1.0f}}));
+    w.object("S").setActive(true);
+    w.frame();
+    std::vector<float> out = pull(*w.audio, int(exact.size()) + 100);
+    for (size_t i = 0; i < exact.size(); ++i) {
+      ASSERT_NEAR(out[2 * i], exact[i], 0.5f / 32767 + 1e-6f) << "frame " << i;
+      ASSERT_EQ(out[2 * i + 1], out[2 * i]) << "frame " << i;
+    }
+    EXPECT_EQ(out[2 * exact.size()], 0.0f) << "a one-shot ends with its clip";
   }
 }
 
@@ -95,7 +123,7 @@ TEST(AudioMixer, OffAndOnAgainWithinAFramePlaysOn) {
     w.frame();
     EXPECT_NEAR(w.sound("Motor").playhead, 3000.0 / te::kAudioRate, 1e-9);
     std::vector<float> out = pull(*w.audio, 2000);
-    for (int i = 0; i < 2000; i += 97) ASSERT_FLOAT_EQ(out[2 * i], clip->samples[3000 + i]) << "frame " << i;
+    for (int i = 0; i < 2000; i += 97) ASSERT_FLOAT_EQ(out[2 * i], clip->at(size_t(3000 + i))) << "frame " << i;
     EXPECT_EQ(w.audio->playingCount(), 1);
   }
   {
@@ -135,7 +163,7 @@ TEST(AudioMixer, ChangingTheClipWhilePlayingStartsTheNewClip) {
   w.sound("Motor").clip = "motor_grade";
   w.frame();
   std::vector<float> out = pull(*w.audio, 2000);
-  for (int i = te::Mixer::kRampFrames; i < 2000; i += 89) ASSERT_FLOAT_EQ(out[2 * i], clip->samples[i] * 1.0f);
+  for (int i = te::Mixer::kRampFrames; i < 2000; i += 89) ASSERT_FLOAT_EQ(out[2 * i], clip->at(size_t(i)));
   w.sound("Motor").clip = "nao_existe";  // a clip that is not there plays nothing
   w.frame();
   pull(*w.audio, te::Mixer::kRampFrames);

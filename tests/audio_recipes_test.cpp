@@ -43,8 +43,8 @@ TEST(AudioRecipes, EveryRecipeRendersFiniteAudibleAudioOfSensibleLength) {
     EXPECT_LE(pcm->seconds(), 30.0);
     double sum = 0;
     float peak = 0;
-    for (float x : pcm->samples) {
-      ASSERT_TRUE(std::isfinite(x));
+    for (size_t i = 0; i < pcm->samples.size(); ++i) {
+      const float x = pcm->at(i);
       sum += double(x) * x;
       peak = std::max(peak, std::fabs(x));
     }
@@ -164,23 +164,29 @@ TEST(AudioRecipes, FaultsNameTheFileLineAndField) {
 
 // ---- the synthesizer
 
-te::Pcm render(const std::string& text) {
+// A render at full precision (what a clip holds in 16 bits).
+struct Signal {
+  std::vector<float> samples;
+  double seconds() const { return double(samples.size()) / te::kAudioRate; }
+};
+
+Signal render(const std::string& text) {
   te::SoundRecipe r;
   std::string error;
   EXPECT_TRUE(te::parseRecipe(text, "t.json", r, error)) << error;
-  te::Pcm pcm;
-  EXPECT_TRUE(te::renderRecipe(r, pcm, error)) << error;
-  return pcm;
+  Signal out;
+  EXPECT_TRUE(te::renderRecipe(r, out.samples, error)) << error;
+  return out;
 }
 
-double energy(const te::Pcm& p, double from, double to) {
+double energy(const Signal& p, double from, double to) {
   size_t a = size_t(from * te::kAudioRate), b = std::min(p.samples.size(), size_t(to * te::kAudioRate));
   double s = 0;
   for (size_t i = a; i < b; ++i) s += double(p.samples[i]) * p.samples[i];
   return s;
 }
 
-int zeroCrossings(const te::Pcm& p, double from, double to) {
+int zeroCrossings(const Signal& p, double from, double to) {
   size_t a = size_t(from * te::kAudioRate), b = std::min(p.samples.size(), size_t(to * te::kAudioRate));
   int n = 0;
   for (size_t i = a + 1; i < b; ++i)
@@ -189,7 +195,7 @@ int zeroCrossings(const te::Pcm& p, double from, double to) {
 }
 
 // How much of the signal's energy sits in fast changes: high for bright sounds.
-double brightness(const te::Pcm& p) {
+double brightness(const Signal& p) {
   double d = 0, s = 0;
   for (size_t i = 1; i < p.samples.size(); ++i) {
     double x = p.samples[i], y = p.samples[i - 1];
@@ -200,7 +206,7 @@ double brightness(const te::Pcm& p) {
 }
 
 TEST(AudioSynth, ToneHasItsFrequencyAndTheRecipeItsLengthAndLevel) {
-  te::Pcm p = render(R"({"level": 0.5, "layers": [{"generator": "tone", "frequency": 440, "duration": 1.0,
+  Signal p = render(R"({"level": 0.5, "layers": [{"generator": "tone", "frequency": 440, "duration": 1.0,
                         "envelope": {"attack": 0, "release": 0}}]})");
   EXPECT_EQ(p.samples.size(), size_t(te::kAudioRate));
   EXPECT_NEAR(zeroCrossings(p, 0, 1), 880, 2);
@@ -210,7 +216,7 @@ TEST(AudioSynth, ToneHasItsFrequencyAndTheRecipeItsLengthAndLevel) {
 }
 
 TEST(AudioSynth, SweepMovesFromItsStartToItsEndFrequency) {
-  te::Pcm p = render(R"({"layers": [{"generator": "sweep", "from": 200, "to": 800, "duration": 1.0,
+  Signal p = render(R"({"layers": [{"generator": "sweep", "from": 200, "to": 800, "duration": 1.0,
                         "envelope": {"attack": 0, "release": 0}}]})");
   EXPECT_NEAR(zeroCrossings(p, 0, 0.1) / 0.1 / 2, 215, 25);
   EXPECT_NEAR(zeroCrossings(p, 0.9, 1.0) / 0.1 / 2, 760, 40);
@@ -231,7 +237,7 @@ TEST(AudioSynth, FiltersShapeTheNoise) {
 }
 
 TEST(AudioSynth, RepeatedEventsFallOnTheirBeats) {
-  te::Pcm p = render(R"({"length": 1.0, "layers": [{"generator": "noise", "every": 0.25,
+  Signal p = render(R"({"length": 1.0, "layers": [{"generator": "noise", "every": 0.25,
                         "envelope": {"attack": 0.001, "decay": 0.03, "sustain": 0, "release": 0.01}}]})");
   for (double beat : {0.0, 0.25, 0.5, 0.75}) {
     SCOPED_TRACE(beat);
@@ -242,7 +248,7 @@ TEST(AudioSynth, RepeatedEventsFallOnTheirBeats) {
 
 TEST(AudioSynth, SeamlessSoundsWrapTheirTailsToTheStart) {
   auto tailAtStart = [](bool seamless) {
-    te::Pcm p = render(std::string(R"({"length": 1.0, "seamless": )") + (seamless ? "true" : "false") +
+    Signal p = render(std::string(R"({"length": 1.0, "seamless": )") + (seamless ? "true" : "false") +
                        R"(, "layers": [{"generator": "noise", "at": 0.9, "duration": 0.3,
                           "envelope": {"attack": 0.01, "release": 0.01}}]})");
     EXPECT_EQ(p.samples.size(), size_t(te::kAudioRate));
@@ -253,7 +259,7 @@ TEST(AudioSynth, SeamlessSoundsWrapTheirTailsToTheStart) {
 }
 
 TEST(AudioSynth, SeamlessFilteredDroneJoinsItsEndToItsStart) {
-  te::Pcm p = render(R"({"length": 1.0, "seamless": true, "layers": [{"generator": "tone", "wave": "sine",
+  Signal p = render(R"({"length": 1.0, "seamless": true, "layers": [{"generator": "tone", "wave": "sine",
                         "frequency": 50, "filter": {"type": "lowpass", "cutoff": 80, "q": 2},
                         "envelope": {"attack": 0, "release": 0}, "duration": 1.0}]})");
   float largest = 0;
@@ -264,7 +270,7 @@ TEST(AudioSynth, SeamlessFilteredDroneJoinsItsEndToItsStart) {
 }
 
 TEST(AudioSynth, EnvelopeRisesThroughTheAttackAndDecays) {
-  te::Pcm p = render(R"({"layers": [{"generator": "tone", "frequency": 500,
+  Signal p = render(R"({"layers": [{"generator": "tone", "frequency": 500,
                         "envelope": {"attack": 0.1, "decay": 0.4, "sustain": 0, "release": 0.01}}]})");
   EXPECT_NEAR(p.seconds(), 0.51, 1e-3);
   double early = energy(p, 0, 0.02), top = energy(p, 0.08, 0.1), late = energy(p, 0.4, 0.42);
@@ -276,19 +282,19 @@ TEST(AudioSynth, SeedAndJitterVaryRepetitionsDeterministically) {
   const std::string body = R"(, "length": 1.0, "layers": [{"generator": "noise", "every": 0.1,
       "gainJitter": 0.5, "pitchJitter": 3, "jitter": 0.01, "filter": {"type": "bandpass", "cutoff": 1000},
       "envelope": {"attack": 0.001, "decay": 0.05, "sustain": 0, "release": 0.01}}]})";
-  te::Pcm a = render(R"({"seed": 1)" + body), a2 = render(R"({"seed": 1)" + body), b = render(R"({"seed": 2)" + body);
+  Signal a = render(R"({"seed": 1)" + body), a2 = render(R"({"seed": 1)" + body), b = render(R"({"seed": 2)" + body);
   EXPECT_TRUE(a.samples == a2.samples);
   EXPECT_FALSE(a.samples == b.samples);
 }
 
 TEST(AudioSynth, PadAndCrackleRender) {
-  te::Pcm pad = render(R"({"layers": [{"generator": "pad", "notes": [57, 64], "voices": 3, "wave": "saw",
+  Signal pad = render(R"({"layers": [{"generator": "pad", "notes": [57, 64], "voices": 3, "wave": "saw",
                           "duration": 1.0, "filter": {"type": "lowpass", "cutoff": 2000}}]})");
   // Around 220 and 330 Hz: the lowest partial sets the crossing rate.
   int crossings = zeroCrossings(pad, 0.2, 0.8);
   EXPECT_GT(crossings / 0.6 / 2, 200);
   EXPECT_LT(crossings / 0.6 / 2, 1500);
-  te::Pcm crackle = render(R"({"layers": [{"generator": "crackle", "density": 20, "duration": 1.0}]})");
+  Signal crackle = render(R"({"layers": [{"generator": "crackle", "density": 20, "duration": 1.0}]})");
   // Sparse clicks: most of the second is near silence.
   int quiet = 0;
   for (float x : crackle.samples)

@@ -32,7 +32,7 @@ void Mixer::mixVoice(const VoiceEntry& e, float* out, int frames) {
     v.source_ = nullptr;
   }
   if (!v.pcm || v.finished.load(std::memory_order_relaxed) || v.faded.load(std::memory_order_relaxed)) return;
-  const float* s = v.pcm->samples.data();
+  const int16_t* s = v.pcm->samples.data();
   const int64_t n = int64_t(v.pcm->samples.size());
   if (n == 0) return;
   const float target = e.stopping ? 0.0f : std::clamp(std::isfinite(e.volume) ? e.volume : 0.0f, 0.0f, 4.0f);
@@ -49,16 +49,16 @@ void Mixer::mixVoice(const VoiceEntry& e, float* out, int frames) {
     }
     int run = int(std::min<int64_t>(frames - i, n - v.pos));
     if (v.gain == target) {
-      const float g = target;
+      const float g = target * Pcm::kUnit;
       for (int k = 0; k < run; ++k) {
-        float x = s[v.pos + k] * g;
+        float x = float(s[v.pos + k]) * g;
         out[2 * (i + k)] += x;
         out[2 * (i + k) + 1] += x;
       }
     } else {
       for (int k = 0; k < run; ++k) {
         v.gain = approach(v.gain, target, step);
-        float x = s[v.pos + k] * v.gain;
+        float x = float(s[v.pos + k]) * (v.gain * Pcm::kUnit);
         out[2 * (i + k)] += x;
         out[2 * (i + k) + 1] += x;
       }

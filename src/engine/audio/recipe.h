@@ -11,10 +11,14 @@ namespace te {
 // The engine's audio rate: recipes render at it and the mixer runs at it.
 inline constexpr int kAudioRate = 48000;
 
-// A rendered clip: mono samples in [-1, 1] at kAudioRate.
+// A rendered clip: mono 16-bit samples at kAudioRate, full scale ±32767 for
+// [-1, 1]. Half the memory of floats, and far below what can be heard.
 struct Pcm {
-  std::vector<float> samples;
+  static constexpr float kUnit = 1.0f / 32767;
+  std::vector<int16_t> samples;
+  float at(size_t i) const { return float(samples[i]) * kUnit; }
   double seconds() const { return double(samples.size()) / kAudioRate; }
+  size_t bytes() const { return samples.size() * sizeof(int16_t); }
 };
 
 enum class SoundGenerator { Noise, Tone, Sweep, Pad, Crackle };
@@ -85,8 +89,10 @@ struct SoundRecipe {
 bool parseRecipe(const std::string& text, const std::string& displayName, SoundRecipe& out, std::string& error);
 
 // Renders a recipe. Deterministic: the same recipe gives the same samples.
-// False (with the reason) when it renders silent or not finite.
+// False (with the reason) when it renders silent or not finite. The clip holds
+// the full-precision render (the float overload) rounded to 16 bits.
 bool renderRecipe(const SoundRecipe& recipe, Pcm& out, std::string& error);
+bool renderRecipe(const SoundRecipe& recipe, std::vector<float>& out, std::string& error);
 
 // The recipe's length in seconds as rendered.
 double recipeLength(const SoundRecipe& recipe);

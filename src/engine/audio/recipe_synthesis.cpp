@@ -289,10 +289,14 @@ double recipeLength(const SoundRecipe& r) {
   return std::min(end, double(kMaxSeconds));
 }
 
-bool renderRecipe(const SoundRecipe& r, Pcm& out, std::string& error) {
+namespace {
+
+// The recipe's mix at full precision, and the scale that brings its peak to
+// the recipe's level.
+bool synthesize(const SoundRecipe& r, std::vector<double>& mix, double& scale, std::string& error) {
   const double length = recipeLength(r);
   const long total = std::max(1L, std::lround(length * kAudioRate));
-  std::vector<double> mix(size_t(total), 0.0);
+  mix.assign(size_t(total), 0.0);
   std::vector<double> buf;
   for (size_t li = 0; li < r.layers.size(); ++li) {
     const LayerSpec& l = r.layers[li];
@@ -335,9 +339,28 @@ bool renderRecipe(const SoundRecipe& r, Pcm& out, std::string& error) {
     error = "renders silent";
     return false;
   }
-  const double scale = r.level / peak;
+  scale = r.level / peak;
+  return true;
+}
+
+}  // namespace
+
+bool renderRecipe(const SoundRecipe& r, std::vector<float>& out, std::string& error) {
+  std::vector<double> mix;
+  double scale = 1;
+  if (!synthesize(r, mix, scale, error)) return false;
+  out.resize(mix.size());
+  for (size_t i = 0; i < mix.size(); ++i) out[i] = float(mix[i] * scale);
+  return true;
+}
+
+bool renderRecipe(const SoundRecipe& r, Pcm& out, std::string& error) {
+  std::vector<double> mix;
+  double scale = 1;
+  if (!synthesize(r, mix, scale, error)) return false;
   out.samples.resize(mix.size());
-  for (size_t i = 0; i < mix.size(); ++i) out.samples[i] = float(mix[i] * scale);
+  for (size_t i = 0; i < mix.size(); ++i)
+    out.samples[i] = int16_t(std::lround(std::clamp(mix[i] * scale, -1.0, 1.0) * 32767.0));
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/memory.h"
 #include "engine/core/threads.h"
 #include "engine/scene/loader.h"
 
@@ -134,6 +135,12 @@ void SoundLibrary::work() {
     std::shared_ptr<Entry> e = it->second;
     e->queued = false;
     if (e->needsRender() && !e->rendering) render(lock, name, *e);
+    if (queue_.empty()) {
+      // The renders' scratch (several times a clip's size) goes back to the system.
+      lock.unlock();
+      returnFreeMemory();
+      lock.lock();
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/core/world.h"
 
+#include "engine/core/memory.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <unordered_set>
@@ -358,6 +360,8 @@ bool World::loadSceneNow(const SceneSource& source, std::string& error) {
   for (Object* o : added)
     for (auto& c : o->components_)
       if (c->live_) c->onLevelLoaded(index);
+  // What the old scene and the loader's scratch held goes back to the system.
+  returnFreeMemory();
   return true;
 }
 

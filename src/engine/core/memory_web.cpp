@@ -1,0 +1,8 @@
+#include "engine/core/memory.h"
+
+namespace te {
+
+void tuneAllocator() {}
+void returnFreeMemory() {}
+
+}  // namespace te
