@@ -397,7 +397,7 @@ TEST(JointFollowerTest, ARunThatDrawsNothingPosesTheFollowedRigExactlyAsADrawnRu
   ]})";
   auto drawn = testutil::makeWorld();
   auto undrawn = testutil::makeWorld();
-  undrawn->system<te::AnimationSystem>()->setPosesDrawn(false);
+  undrawn->app().drawn = false;
   testutil::loadText(*drawn, scene);
   testutil::loadText(*undrawn, scene);
   struct Run {

@@ -158,6 +158,7 @@ TEST(PlayerSandbox, LedgesGiveALightAndAHardLanding) {
   for (const Case& c : {Case{29.0f, 1.12f, "Colide_Leve"}, Case{41.5f, 12.12f, "Colide_Longo"}}) {
     te::resetSharedState();
     Sandbox s(c.clip, "0.6 hold D\n");
+    s.world().app().drawn = true;  // the dust is there to be drawn
     s.place(c.x, c.top + 0.15f);
     ASSERT_NEAR(s.player()->position().y, c.top + 0.1f, 0.01f) << c.clip;
     const float g = -s.world().system<te::PhysicsWorld>()->gravity().y;

@@ -51,7 +51,7 @@ TEST(TruckCutScene, ThePlayerHidingInTheGrassHasAPoseToDraw) {
   auto* rig = player->get<te::ClipAnimation>();
   ASSERT_TRUE(rig);
   ASSERT_TRUE(player->get<te::Silhouette>()) << "seen where the grass hides him";
-  w.system<te::AnimationSystem>()->setPosesDrawn(true);  // as in a run that draws
+  w.app().drawn = true;  // as in a run that draws
   for (int i = 0; i < 120; ++i) s.frame();
   EXPECT_TRUE(player->activeInHierarchy());
   EXPECT_TRUE(rig->live() || rig->started()) << "an animation that never ran is not drawn";

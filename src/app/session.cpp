@@ -45,8 +45,8 @@ bool Session::start(std::string& error, int& exitStatus) {
   world_ = std::make_unique<te::World>();
   te::World& w = *world_;
   w.addSystem(std::make_unique<te::PhysicsWorld>());
-  // A headless run draws no rig: only the rigs something follows are posed.
-  w.addSystem(std::make_unique<te::AnimationSystem>()).setPosesDrawn(!options_.headless);
+  w.addSystem(std::make_unique<te::AnimationSystem>());
+  w.app().drawn = !options_.headless;  // nothing draws a headless run, unless a renderer is added
   w.addSystem(std::make_unique<te::SceneLook>());
   w.addSystem(std::make_unique<te::UiSystem>());
   w.setRefusesUnknownSettings(true);  // every system that reads scene settings is in

@@ -13,14 +13,15 @@ void AnimationSystem::afterUpdate(World& w) {
   // Every follower counts, switched off or not yet started: its rig must
   // have its pose whenever it looks.
   followed_.clear();
-  if (!posesDrawn_)
+  const bool drawn = w.app().drawn;
+  if (!drawn)
     for (Component* c : w.ofType<JointFollower>())
       if (const ClipAnimation* a = static_cast<JointFollower*>(c)->animation) followed_.push_back(a);
   // By index: a component created meanwhile would grow the lists.
   const auto& clips = w.ofType<ClipAnimation>();
   for (size_t i = 0, n = clips.size(); i < n; ++i) {
     if (!clips[i]->live() || !clips[i]->started()) continue;
-    bool pose = posesDrawn_ || std::find(followed_.begin(), followed_.end(), clips[i]) != followed_.end();
+    bool pose = drawn || std::find(followed_.begin(), followed_.end(), clips[i]) != followed_.end();
     static_cast<ClipAnimation*>(clips[i])->advance(dt, pose);
   }
   const auto& animators = w.ofType<Animator>();

@@ -26,6 +26,10 @@ struct Application {
   // launch's measurement), 0 or 1: it wins over the stored choice until the
   // settings menu changes it. -1: none.
   int qualityOption = -1;
+  // Whether anything draws this run: off for a headless run until a system
+  // that draws is added. Work that only feeds the picture (rig poses nobody
+  // follows, particles, highlights) is skipped while it is off.
+  bool drawn = true;
 
   void quit() { quitRequested = true; }
 };

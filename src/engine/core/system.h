@@ -21,6 +21,9 @@ class System {
   virtual void afterLateUpdate(World&) {}
   // Draw, mix: the output stage of the frame.
   virtual void render(World&) {}
+  // True for a system that draws the world: adding one marks the world's
+  // run as drawn (`Application::drawn`).
+  virtual bool draws() const { return false; }
   // A new scene's "settings" block; return false and fill `error` to refuse it.
   virtual bool applySceneSettings(World&, const JsonValue& /*settings*/, std::string& /*error*/) { return true; }
   // Objects about to be deleted (scene load or destroy).

@@ -67,6 +67,7 @@ class World {
   template <class T>
   T& addSystem(std::unique_ptr<T> s) {
     T& ref = *s;
+    if (ref.draws()) app_.drawn = true;
     systemIndex_[std::type_index(typeid(T))] = s.get();
     systems_.push_back(std::move(s));
     return ref;

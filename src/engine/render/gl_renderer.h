@@ -51,6 +51,7 @@ class GlRenderer : public System {
   int height() const;
 
   void render(World& w) override;
+  bool draws() const override { return true; }
   void objectsDestroyed(World& w, const std::vector<Object*>& doomed) override;
   // Draws the finished frame straight into the window's framebuffer, which
   // saves a copy of every pixel; the frame can then be read back only until

@@ -5,6 +5,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/time.h"
+#include "engine/core/world.h"
 
 namespace te {
 
@@ -55,6 +56,10 @@ void Particles::emit(int n) {
 void Particles::onEnable() { restartPending_ = true; }
 
 void Particles::update() {
+  if (!world().app().drawn) {  // nothing draws them, and nothing else reads them
+    live_.clear();
+    return;
+  }
   const uint64_t frame = time().frame;
   if (restartPending_) {
     restartPending_ = false;

@@ -16,6 +16,7 @@ void ReachGlow::update() {
   float dt = time().frameDt;
   float step = fade > 0 ? dt / fade : 1.f;
   level_ = std::clamp(level_ + (near ? step : -step), 0.f, 1.f);
+  if (!world().app().drawn) return;  // the highlight only feeds the picture
   Vec4 glow(Vec3(color) * color.a * level_, 1.f);
   std::vector<Object*> todo{&object()};
   while (!todo.empty()) {
