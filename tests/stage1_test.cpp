@@ -397,16 +397,24 @@ INSTANTIATE_TEST_SUITE_P(
         // The depot's gate guard stands in the way: who walks on is seized; the
         // buzzer's bell draws him off to look, and the way past is open until he
         // comes back. In the hall the goods lift takes up only what is carried
-        // aboard: ridden without the box, the dock's gate stays shut.
+        // aboard: ridden without the box, the dock's gate stays shut; with the box
+        // on its plate he goes on.
         FromCheckpoint{"depot_guard_walked_into", 22, "0.2 hold D\n", FromCheckpoint::Dies, 0},
         FromCheckpoint{"depot_lift_without_the_box", 22,
                        "0.2 hold D\n1.85 release D\n2.1 press Return\n4.3 hold D\n11.4 release D\n11.6 hold A\n"
                        "12.3 release A\n19.3 hold D\n",
                        FromCheckpoint::Blocked, 0, 48.2f},
-        FromCheckpoint{"depot_buzzer_and_the_box_on_the_lift", 22,
+        // Down in the loading pit the big box pushed to the curb opens the door over
+        // the far wall; walked against, it is no stair.
+        FromCheckpoint{"depot_pit_box_walked_against", 22,
                        "0.2 hold D\n1.85 release D\n2.1 press Return\n4.3 hold D\n11.4 release D\n"
                        "11.5 hold RightShift\n12.3 hold A\n13.7 release A\n19.3 hold D\n22.7 release D\n"
                        "22.8 release RightShift\n24.6 hold D\n24.7 press Space\n",
+                       FromCheckpoint::Blocked, 0, 68.3f, 45},
+        FromCheckpoint{"depot_box_on_the_lift_and_the_pits_big_box_climbed", 22,
+                       "0.2 hold D\n1.85 release D\n2.1 press Return\n4.3 hold D\n11.4 release D\n"
+                       "11.5 hold RightShift\n12.3 hold A\n13.7 release A\n19.3 hold D\n22.7 release D\n"
+                       "22.8 release RightShift\n24.6 hold D\n24.7 press Space\n37.2 hold Space\n39.2 release Space\n",
                        FromCheckpoint::Passes, 23},
         // The foreman watches the back lift's top from the gantry: ridden while he
         // stands there, or with his buzzer rung so early that the ride comes up
@@ -415,8 +423,14 @@ INSTANTIATE_TEST_SUITE_P(
         FromCheckpoint{"depot_lift_under_the_foreman", 23, "0.2 hold D\n", FromCheckpoint::Dies, 0},
         FromCheckpoint{"depot_buzzer_rung_too_soon", 23, "0.2 hold D\n1.7 release D\n2.1 press Return\n4.3 hold D\n",
                        FromCheckpoint::Dies, 0},
-        FromCheckpoint{"depot_buzzer_rung_while_the_lift_is_up", 23,
-                       "0.2 hold D\n1.7 release D\n6.5 press Return\n8.7 hold D\n", FromCheckpoint::Passes, 24},
+        // Beyond, the yard dog wakes behind whoever drops in: who stops is bitten;
+        // who runs over its plate and climbs the refuge leaves it halted on the
+        // plate, and its weight opens the door on the refuge.
+        FromCheckpoint{"depot_dog_bites_who_stops", 23,
+                       "0.2 hold D\n1.7 release D\n6.5 press Return\n8.7 hold D\n22.3 release D\n", FromCheckpoint::Dies, 0},
+        FromCheckpoint{"depot_buzzer_rung_while_the_lift_is_up_and_the_dog_led_onto_its_plate", 23,
+                       "0.2 hold D\n1.7 release D\n6.5 press Return\n8.7 hold D\n24.4 hold Space\n26.4 release Space\n",
+                       FromCheckpoint::Passes, 24},
         // The heights. The hoist's gate rises only for the box blown onto the
         // gallery's plate: walked (or jumped) past, the box stays on the street.
         FromCheckpoint{"hoist_walked_to_the_gate", 24, "0.2 hold D\n2.5 press Space\n", FromCheckpoint::Blocked, 0, 16},
