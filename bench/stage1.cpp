@@ -1,6 +1,8 @@
-// The stage-1 frame, headless, at four places: the dusk street at the start,
+// The stage-1 frame, headless, at six places: the dusk street at the start,
 // the warehouse, the culvert under the street (checkpoint 21: the big box
-// pushed toward its channel) and the garages with the guard chasing the player. Each run
+// pushed toward its channel), the garages with the guard chasing the player, and
+// the heights (checkpoint 24: the hoist and the scaffold's boxes; 25: the lift
+// under the crane's cable and the roofs). Each run
 // starts at the place's checkpoint with the player running right, and starts
 // over every five seconds so the frames stay where they are meant to be.
 #include <benchmark/benchmark.h>
@@ -65,7 +67,7 @@ void Stage1Frame(benchmark::State& state) {
   state.counters["chasing"] = frame ? double(chasing) / double(frame) : 0;
 }
 // 0: the start of the stage; 4: the warehouse; 9: the garages, past the guard's booth.
-BENCHMARK(Stage1Frame)->Arg(0)->Arg(4)->Arg(21)->Arg(9)->ArgName("checkpoint")->Unit(benchmark::kMicrosecond);
+BENCHMARK(Stage1Frame)->Arg(0)->Arg(4)->Arg(21)->Arg(9)->Arg(24)->Arg(25)->ArgName("checkpoint")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

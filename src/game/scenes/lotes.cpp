@@ -15,12 +15,15 @@ void GerenteLotes::update() {
       {lote3, true, true, false},
       {lote6, false, true, true},
   };
-  for (const Row& r : rows) {
-    if (!within(jogador, r.marker, float(dist))) continue;
-    te::setActive(quarteirao1, r.block1);
-    te::setActive(quarteirao2, r.block2);
-    te::setActive(quarteirao3, r.block3);
-  }
+  // Where two markers reach, the later row decides; each block is switched
+  // once a frame, not off and on again.
+  const Row* last = nullptr;
+  for (const Row& r : rows)
+    if (within(jogador, r.marker, float(dist))) last = &r;
+  if (!last) return;
+  te::setActive(quarteirao1, last->block1);
+  te::setActive(quarteirao2, last->block2);
+  te::setActive(quarteirao3, last->block3);
 }
 
 void DistaciaCamera::update() {
