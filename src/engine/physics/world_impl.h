@@ -194,7 +194,16 @@ struct PhysicsWorld::Impl {
   World* world = nullptr;
   PairFilter filter;
   std::unique_ptr<btCompoundShape> noShape = std::make_unique<btCompoundShape>(false, 0);
-  btDefaultCollisionConfiguration config;
+  // Bullet's pools hold 4096 contact manifolds and 4096 pair algorithms,
+  // every one touched when the pool is built (4.4 MB resident). A scene keeps
+  // far fewer at a time; past the pools Bullet takes them from the heap.
+  static btDefaultCollisionConstructionInfo pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{pools()};
   btCollisionDispatcher dispatcher{&config};
   phys::LaneBroadphase broadphase;
   bool rayCells = true;  // rays take the fixed proxies from the lane's cells
