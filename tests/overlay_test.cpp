@@ -7,6 +7,7 @@
 
 #include "app/session.h"
 #include "engine/physics/physics.h"
+#include "game/pursuers/ia_humano.h"
 #include "overlay/overlay.h"
 #include "overlay/overlay_scene.h"
 #include "render_support.h"
@@ -97,6 +98,28 @@ TEST(Overlay, GathersEachKindOfMarkWhereTheSceneHasIt) {
   EXPECT_EQ(wake.at, te::Vec3(-1, 0, 0));
   EXPECT_FLOAT_EQ(wake.radius, 4);
   EXPECT_EQ(s.of(Kind::Stop)[0]->lines[0].a, te::Vec3(-2.5f, 0, 0));
+}
+
+// A guard given a noise: an arrow from the noise to where he goes to look, and
+// while he is away his wake-up reach is round himself.
+TEST(Overlay, AGuardsNoiseAndHisWatchWhileHeIsAway) {
+  testutil::ScenarioRun run("overlay_noise", testutil::dataScene("overlay_scene.json"), "");
+  ASSERT_TRUE(run.started());
+  run.frame();
+  auto* guard = run.obj("Guarda").get<IaHumano>();
+  ASSERT_NE(guard, nullptr);
+  guard->ruido = &run.obj("Portao");
+  guard->posruido = &run.obj("Acorda");
+  for (bool away : {false, true}) {
+    guard->ouvindo = away;
+    overlay::Scene s = overlay::gather(run.world(), {});
+    std::vector<const overlay::Mark*> noise;
+    for (const overlay::Mark* m : s.of(Kind::Drive))
+      if (m->label == "noise") noise.push_back(m);
+    ASSERT_EQ(noise.size(), 1u);
+    EXPECT_EQ(noise[0]->lines[0].a, run.obj("Portao").position());
+    EXPECT_EQ(s.of(Kind::Wake)[0]->at, away ? run.obj("Guarda").position() : te::Vec3(-1, 0, 0)) << away;
+  }
 }
 
 namespace {

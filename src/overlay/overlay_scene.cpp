@@ -174,8 +174,12 @@ Scene gather(te::World& w, const std::vector<te::PhysicsWorld::RayRecord>& rays)
 
   for (IaCachorro* d : liveOf<IaCachorro>(w))
     reach(s, Kind::Wake, d->ativa ? *d->ativa : d->object(), d->mindist, "dog wakes");
-  for (IaHumano* h : liveOf<IaHumano>(w))
-    reach(s, Kind::Wake, h->ativa ? *h->ativa : h->object(), h->mindist, "guard wakes");
+  for (IaHumano* h : liveOf<IaHumano>(w)) {
+    // Gone to look at a noise, he watches only round himself.
+    const bool away = h->ouvindo || h->volta;
+    reach(s, Kind::Wake, !away && h->ativa ? *h->ativa : h->object(), h->mindist, "guard wakes");
+    if (h->ruido) drive(s, *h->ruido, h->posruido, "noise");
+  }
   for (auto& o : w.objects())
     if (o->tag == "para" && o->activeInHierarchy()) {
       Vec3 p = o->position();
