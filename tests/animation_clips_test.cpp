@@ -380,17 +380,18 @@ TEST(JointFollowerTest, HandObjectFollowsTheHandJointAndACarriedBoxRidesIt) {
   EXPECT_GT(mao->position().x, 10.2f);
 }
 
-// A run that draws nothing poses only the rigs something follows: the
-// player's hand must land exactly where a drawn run puts it, through clip
-// changes and a stretch with the follower switched off, while a rig nobody
-// follows keeps its clips' times and ends but is left unposed.
-TEST(JointFollowerTest, ARunThatDrawsNothingPosesTheFollowedRigExactlyAsADrawnRun) {
+// A run that draws nothing poses only the joints something follows: the
+// player's hand and foot must land exactly where a drawn run puts them,
+// through clip changes and a stretch with the hand's follower switched off,
+// while a rig nobody follows keeps its clips' times and ends but is left unposed.
+TEST(JointFollowerTest, ARunThatDrawsNothingPosesTheFollowedJointsExactlyAsADrawnRun) {
   const char* scene = R"({"objects": [
     {"name": "Player", "position": [3, 0.5, 0], "children": [
       {"name": "boneco", "rotation": [0, 90, 0], "components": [
         {"type": "ClipAnimation", "rig": "humanoid", "library": "player", "clip": "Parado"}]},
       {"name": "mao", "components": [
-        {"type": "JointFollower", "animation": "@Player/boneco", "joint": "hand_r", "offset": [0, -0.05, 0]}]}
+        {"type": "JointFollower", "animation": "@Player/boneco", "joint": "hand_r", "offset": [0, -0.05, 0]}]},
+      {"name": "pe", "components": [{"type": "JointFollower", "animation": "@Player/boneco", "joint": "foot_l"}]}
     ]},
     {"name": "Guard", "position": [9, 0, 0], "components": [
       {"type": "ClipAnimation", "rig": "vilao", "library": "vilao", "clip": "VilaoParado"}]}
@@ -405,10 +406,11 @@ TEST(JointFollowerTest, ARunThatDrawsNothingPosesTheFollowedRigExactlyAsADrawnRu
     ClipAnimation* player;
     ClipAnimation* guard;
     te::Object* hand;
+    te::Object* foot;
   };
   auto parts = [](te::World& w) {
     return Run{w, w.find("Player/boneco")->get<ClipAnimation>(), w.find("Guard")->get<ClipAnimation>(),
-               w.find("Player/mao")};
+               w.find("Player/mao"), w.find("Player/pe")};
   };
   Run runs[2] = {parts(*drawn), parts(*undrawn)};
   ASSERT_TRUE(runs[1].player && runs[1].guard && runs[1].hand);
@@ -430,6 +432,7 @@ TEST(JointFollowerTest, ARunThatDrawsNothingPosesTheFollowedRigExactlyAsADrawnRu
     }
     ASSERT_EQ(runs[0].hand->position(), runs[1].hand->position()) << "frame " << frame;
     ASSERT_EQ(runs[0].hand->rotation(), runs[1].hand->rotation()) << "frame " << frame;
+    ASSERT_EQ(runs[0].foot->position(), runs[1].foot->position()) << "frame " << frame;
     ASSERT_EQ(runs[0].guard->clipTime("Golpe"), runs[1].guard->clipTime("Golpe")) << "frame " << frame;
     ASSERT_EQ(runs[0].guard->weight("VilaoParado"), runs[1].guard->weight("VilaoParado")) << "frame " << frame;
   }

@@ -12,11 +12,12 @@ class JointFollower;
 // after the frame updates, so the clip requested last in a frame shows; then
 // puts joint followers on their joints (again after the late updates).
 //
-// In a run that draws nothing (headless: `Application::drawn` off), only the rigs a joint follower
-// follows are posed: the others' clips still advance, start and end as ever,
-// and their poses, which nothing reads, are left as they were. A follower
-// should come with its rig (a follower added later to a rig left unposed
-// reads its pose only once the clips have blended it in again).
+// In a run that draws nothing (headless: `Application::drawn` off), only
+// the joints joint followers follow are posed, each with its parents: every
+// rig's clips still advance, start and end as ever, and the rest of the
+// poses, which nothing reads, are left as they were. A follower should come
+// with its rig (one added later, or set to another joint, reads its joint's
+// pose only once the clips have blended it in again).
 class AnimationSystem : public System {
  public:
   void afterUpdate(World& w) override;
@@ -25,7 +26,11 @@ class AnimationSystem : public System {
 
  private:
   std::vector<JointFollower*> followers_;
-  std::vector<const Component*> followed_;  // the rigs of every follower (scratch)
+  struct Followed {
+    const Component* animation = nullptr;
+    std::vector<char> joints;  // per joint of its rig: followed, or a parent of one
+  };
+  std::vector<Followed> followed_;  // the rigs followers follow this frame (scratch, reused)
 };
 
 }  // namespace te

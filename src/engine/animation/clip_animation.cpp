@@ -34,6 +34,7 @@ struct ClipAnimation::Impl {
   std::vector<Mat4> matrices;
   std::vector<BoneDraw> bones;
   bool matricesStale = false;  // the local pose changed since the joint frames were built
+  std::vector<char> posedOnly;  // the joints the last pose covered (each with its parents); empty: all
   bool bonesStale = false;     // the pose changed since the bones were built
   std::vector<Quat> sum;       // scratch
 
@@ -58,6 +59,7 @@ struct ClipAnimation::Impl {
     positions.assign(n, Vec3(0.f));
     matrices.assign(n, Mat4(1.f));
     bones.clear();
+    posedOnly.clear();
     computeMatrices();
   }
 
@@ -125,7 +127,7 @@ struct ClipAnimation::Impl {
     }
   }
 
-  void advance(float dt, bool pose) {
+  void advance(float dt, bool pose, const std::vector<char>* only) {
     for (size_t i = 0; i < clips.size(); ++i) {
       State& s = clips[i];
       s.endedNow = false;
@@ -160,7 +162,11 @@ struct ClipAnimation::Impl {
           break;
       }
     }
-    if (pose) evaluate();
+    if (pose) {
+      if (only && only->size() == local.size()) posedOnly = *only;
+      else posedOnly.clear();
+      evaluate();
+    }
     for (State& s : clips)
       if (s.endedNow) stopNow(s);
   }
@@ -176,11 +182,13 @@ struct ClipAnimation::Impl {
     if (total <= kWeightEpsilon) return;  // nothing plays: the pose holds
     sum.assign(n, Quat(0, 0, 0, 0));
     Vec3 root(0.f);
+    const bool all = posedOnly.empty();
     for (size_t i = 0; i < clips.size(); ++i) {
       const State& s = clips[i];
       if (!(s.playing || s.endedNow) || s.weight <= 0) continue;
       const Clip& c = lib->clips[i];
       for (size_t j = 0; j < n; ++j) {
+        if (!all && !posedOnly[j]) continue;
         int t = s.trackOfJoint[j];
         Quat q = t >= 0 ? c.sample(c.tracks[size_t(t)], s.time) : Quat(1, 0, 0, 0);
         if (glm::dot(q, local[j]) < 0) q = -q;
@@ -191,6 +199,7 @@ struct ClipAnimation::Impl {
     root /= total;
     float fill = total < 1.f ? total : 1.f;
     for (size_t j = 0; j < n; ++j) {
+      if (!all && !posedOnly[j]) continue;
       Quat q = glm::normalize(sum[j]);
       local[j] = fill < 1.f ? slerp(local[j], q, fill) : q;
     }
@@ -208,7 +217,9 @@ struct ClipAnimation::Impl {
     matricesStale = false;
     if (!rig) return;
     size_t n = rig->joints.size();
+    const bool all = posedOnly.size() != n;
     for (size_t j = 0; j < n; ++j) {
+      if (!all && !posedOnly[j]) continue;
       const RigJoint& J = rig->joints[j];
       Quat lr = J.rest * local[j];
       if (J.parent < 0) {
@@ -343,10 +354,10 @@ std::vector<std::string> ClipAnimation::playingClips() const {
   return out;
 }
 
-void ClipAnimation::advance(float dt, bool pose) {
+void ClipAnimation::advance(float dt, bool pose, const std::vector<char>* only) {
   if (!impl_->bind(*this)) return;
   if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
-  impl_->advance(dt, pose);
+  impl_->advance(dt, pose, only);
 }
 
 bool ClipAnimation::prepare(std::string& error) const {

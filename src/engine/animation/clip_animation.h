@@ -76,9 +76,11 @@ class ClipAnimation : public Component, public PosedRig {
   // Advances the clips by `dt` scaled seconds and poses the rig (the animation
   // system calls it after the frame updates). Without `pose` the clips' times,
   // weights and ends move on but the pose stays as it was: for a rig that
-  // nothing draws or follows. The pose blends from the one before, so a rig
-  // left unposed for a while and then posed again takes a blend to catch up.
-  void advance(float dt, bool pose = true);
+  // nothing draws or follows. With `only` (a flag per joint, each marked
+  // joint's parents marked too) just those joints are posed: what a follower
+  // reads when nothing draws. A joint's pose blends from its pose before, so
+  // one left unposed for a while and then posed again takes a blend to catch up.
+  void advance(float dt, bool pose = true, const std::vector<char>* only = nullptr);
 
   // Loads the rig and library named by the fields (once; again when the names
   // change). False with one line ("field 'rig': ...") when they are unusable.
