@@ -67,7 +67,7 @@ TEST(Playthrough, FromAFreshLaunchToTheCredits) {
   EXPECT_TRUE(menuDismissedInStage1) << "through the title menu";
   EXPECT_EQ(died, "") << "a death";
   EXPECT_EQ(taken, expected) << "every checkpoint of both stages, in order";
-  EXPECT_EQ(taken.size(), 25u);
+  EXPECT_EQ(taken.size(), 27u);
   EXPECT_EQ(run.session().prefs().getInt("isave"), 16);
   EXPECT_EQ(run.session().prefs().getInt("fazeatual1"), 3);
   EXPECT_LT(t, kLimit) << "the script quits in the credits";

@@ -70,6 +70,14 @@ constexpr float kYardExit = 296, kDoor = 314.3f, kSillTop = 1.6f, kCrane = 317, 
 // The boatyard: the shed's dog, the loft's end, its plate, the gate on the
 // hull's cradle, the hoarding's far side.
 constexpr float kShedDog = 371, kLoftEnd = 382, kDogPlate = 388, kCradleGate = 395.5f, kHoardingEnd = 409.5f;
+// The slipway: the sluice gate, the culvert's end, the slip's ladder out.
+constexpr float kSluiceGate = 417.6f, kCulvertEnd = 421, kSlipLadder = 442.5f;
+
+// From checkpoint 26: into the gate, back to the gantry's ladder, up, along
+// the gantry onto the rope's spot and pull (the pull ends at 15.7 s).
+constexpr const char* kGantryPull =
+    "0.5 hold D\n2.4 release D\n2.5 hold A\n3.8 hold W\n3.9 release A\n6.2 release W\n6.25 hold D\n7.5 release D\n"
+    "7.7 click 1040 300\n";
 
 // Knowing, from checkpoint 17: to the rope's spot by the shed's door, still
 // while the dog listens (10 .. 14 s), the pull as it lies down, still again
@@ -360,5 +368,60 @@ TEST(Stage3Beats, TheHoardingIsCrawledUnderBeforeItCrashesDown) {
     FromCheckpoint s(std::string("hoarding_") + c.name, 19, c.script);
     EXPECT_EQ(s.survives(10), c.survives) << "at x " << s.player().x;
     EXPECT_EQ(s.player().x > kHoardingEnd, c.passes) << "at x " << s.player().x;
+  }
+}
+
+// The sluice gate rises only as the gantry's rope is pulled and drops 4.6 s
+// after the pull: off the gantry at once, the crawl takes him under it; a
+// player who stops under it is crushed; one who comes too late finds it shut
+// and the rope hanging down again for another pull.
+TEST(Stage3Beats, TheSluiceGateIsCrawledUnderBeforeItDropsAfterThePull) {
+  struct Case {
+    const char* name;
+    std::string script;
+    bool survives, passes;
+  };
+  const Case cases[] = {
+      {"comes_too_late", std::string(kGantryPull) + "15.75 hold A\n16.6 release A\n19.8 hold D\n", true, false},
+      {"stops_under_it", std::string(kGantryPull) + "15.75 hold A\n16.6 release A\n17.0 hold D\n18.8 release D\n", false,
+       false},
+      {"goes_at_once", std::string(kGantryPull) + "15.75 hold A\n16.6 release A\n17.0 hold D\n20.6 release D\n", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FromCheckpoint s(std::string("sluicegate_") + c.name, 26, c.script);
+    EXPECT_EQ(s.survives(23), c.survives) << "at x " << s.player().x;
+    if (c.survives) {
+      EXPECT_EQ(s.player().x > kCulvertEnd, c.passes) << "at x " << s.player().x;
+    }
+    if (c.survives && !c.passes) {
+      EXPECT_LT(s.player().x, kSluiceGate) << "the gate came down before him";
+      EXPECT_NEAR(s.obj("Varadouro/Cordame/corda").localPosition().y, 0.4f, 1e-4f) << "the rope hangs down again";
+    }
+  }
+}
+
+// The winch cart runs the slip from its landing on: under the boathouse (its
+// wall down to 2.6 over the floor) no jump clears it; waited for at the foot
+// of the drop and followed back, it is jumped where the slip is open.
+TEST(Stage3Beats, TheSlipsCartIsJumpedWhereTheSlipIsOpen) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"runs_at_once", "0.5 hold D\n", false},
+      {"jumps_under_the_boathouse", "0.5 hold D\n1.9 press Space\n", false},
+      {"follows_and_jumps", "8.8 hold D\n11.25 press Space\n12.2 hold W\n14.7 release W\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FromCheckpoint s(std::string("cart_") + c.name, 27, c.script);
+    EXPECT_EQ(s.survives(16), c.passes) << "at x " << s.player().x;
+    if (c.passes) {
+      EXPECT_GT(s.player().x, kSlipLadder) << "out of the slip";
+      EXPECT_GT(s.player().y, 0) << "on the quay wall";
+    }
   }
 }

@@ -42,9 +42,9 @@ struct Stage3 : testutil::ScenarioRun {
 constexpr float kCrawlPoint = 46, kFenceStart = 47.5f, kFenceEnd = 49.5f;
 constexpr float kWayRoundLadder = 40, kPanelTop = 3.05f;
 constexpr float kRopeSpot = 74.5f, kDockTop = 1.0f;
-constexpr float kGlass = 108.5f, kGate = 119, kTallGate = 138, kCable = 426.5f;
+constexpr float kGlass = 108.5f, kGate = 119, kTallGate = 138, kCable = 464.5f;
 constexpr float kWalkwayEnd = 158, kWalkwayTop = 1.5f, kRunGlass = 179, kRefuge = 196;
-constexpr float kBank = 412, kSwitch = 422, kKneelPoint = 448;
+constexpr float kBank = 450, kSwitch = 460, kKneelPoint = 486;
 
 }  // namespace
 
@@ -268,7 +268,7 @@ TEST(Stage3Play, TheSwitchIsPressedWhileTheWatchmanIsAtTheFarEndOfHisBeat) {
 // the marker there stops him, and he goes back to his beat.
 TEST(Stage3Play, AWokenWatchmanLedBackToTheBanksStartGivesUp) {
   // Onto the bank (his beat starts) while he rests at the near end of
-  // it (419, from 0 to 4 s), a step too close, then straight back.
+  // it (457, from 0 to 4 s), a step too close, then straight back.
   Stage3 s("watch_lure", "3.6 hold A\n5.0 release A\n");
   s.seconds(0.2);
   s.place(kBank, 0.1f);
@@ -318,14 +318,14 @@ TEST(Stage3Play, TheWholeStageFromTheRoadsideToTheCredits) {
   std::vector<int> taken;
   double t = 0;
   bool died = false;
-  while (t < 300 && s.world().scenes().currentName() == "3") {
+  while (t < 340 && s.world().scenes().currentName() == "3") {
     s.frame();
     t += 1.0 / 60;
     if (!Jogador::vivo) died = true;
     if (taken.empty() ? Salvar::isave >= 10 : Salvar::isave != taken.back()) taken.push_back(Salvar::isave);
   }
   EXPECT_FALSE(died);
-  EXPECT_EQ(taken, (std::vector<int>{10, 11, 12, 13, 14, 15, 17, 18, 19, 16}));
+  EXPECT_EQ(taken, (std::vector<int>{10, 11, 12, 13, 14, 15, 17, 18, 19, 26, 27, 16}));
   EXPECT_EQ(s.world().scenes().currentName(), "Creditos") << "after " << t << " s";
   EXPECT_EQ(s.session().prefs().getInt("isave"), 16);
   EXPECT_EQ(s.session().prefs().getInt("fazeatual1"), 3);

@@ -48,7 +48,8 @@ void register_mechanisms(te::Registry& r) {
       .field("jogador", &LocalCorda::jogador)
       .field("corda", &LocalCorda::corda)
       .field("anim", &LocalCorda::anim)
-      .field("puxada", &LocalCorda::puxada);
+      .field("puxada", &LocalCorda::puxada)
+      .field("denovo", &LocalCorda::denovo);
 
   r.add<AtivarBotao>("AtivarBotao")
       .field("jogador", &AtivarBotao::jogador)

@@ -33,6 +33,8 @@ void register_progress(te::Registry& r) {
       .field("save23", &Salvar::save23)
       .field("save24", &Salvar::save24)
       .field("save25", &Salvar::save25)
+      .field("save26", &Salvar::save26)
+      .field("save27", &Salvar::save27)
       .field("aviso", &Salvar::aviso)
       .field("cena3", &Salvar::cena3)
       .handler("Aviso", &Salvar::Aviso)

@@ -47,6 +47,8 @@ te::Object* Salvar::marker(int n) const {
     case 23: return save23;
     case 24: return save24;
     case 25: return save25;
+    case 26: return save26;
+    case 27: return save27;
     default: return nullptr;
   }
 }

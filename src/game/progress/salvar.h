@@ -13,7 +13,7 @@ namespace tressidor {
 // as "isave" when taken; the numbers keep their meaning for good (a saved
 // file resumes where it did), so markers added later get new numbers and
 // their place in play comes from `kPlayOrder`. Stage 1 has 1..9 and 20..25,
-// stage 3 (`cena3`) 10..19 (17..19 come between 15 and 16). The living player
+// stage 3 (`cena3`) 10..19, 26 and 27 (17..19, 26, 27 come between 15 and 16). The living player
 // within `dist` of a marker that comes later in play than the last one
 // taken takes it, and the number is stored at once; at start-up the player
 // is put on the stored marker. Also the handlers of "Delete data" and of the
@@ -26,9 +26,9 @@ class Salvar : public te::Component {
   // Every marker number in the order play reaches it: stage 1's, then stage
   // 3's. A stored "isave" that is not in it counts as 0. Adding a marker
   // means a new number here (and a field below), never a renumbering.
-  static constexpr int kPlayOrder[] = {1, 2, 3, 4, 5, 6, 7, 20, 21, 8, 9, 22, 23, 24, 25, 10, 11, 12, 13, 14, 15, 17, 18, 19, 16};
+  static constexpr int kPlayOrder[] = {1, 2, 3, 4, 5, 6, 7, 20, 21, 8, 9, 22, 23, 24, 25, 10, 11, 12, 13, 14, 15, 17, 18, 19, 26, 27, 16};
   static constexpr int kFirstStage3 = 10;  // stage 3's first marker in play
-  static constexpr int kMarkers = 25;      // the highest marker number
+  static constexpr int kMarkers = 27;      // the highest marker number
 
   // Where marker n comes in play (1 for the first), 0 for no marker number.
   static int placeInPlay(int n);
@@ -62,6 +62,8 @@ class Salvar : public te::Component {
   te::Object* save23 = nullptr;
   te::Object* save24 = nullptr;
   te::Object* save25 = nullptr;
+  te::Object* save26 = nullptr;
+  te::Object* save27 = nullptr;
   te::Object* aviso = nullptr;
   bool cena3 = false;
 

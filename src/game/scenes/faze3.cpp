@@ -22,6 +22,9 @@ void Faze3::start() {
   engatinhar2 = false;
   tengatinhar2 = 0;
   arma2 = true;
+  engatinhar3 = false;
+  tengatinhar3 = 0;
+  arma3 = true;
   te::deactivate(fundo);
   te::deactivate(objfogo);
   te::deactivate(objfogo2);
@@ -55,24 +58,31 @@ void Faze3::kneel(float dt) {
 void Faze3::crawl(float dt) {
   // The shared flag as the frame finds it, less the hoarding's part, is the
   // fence's crawl (the two places lie far apart).
-  bool fence = engatinhar && !engatinhar2;
+  bool fence = engatinhar && !engatinhar2 && !engatinhar3;
   if (within(jogador, pengatinhar, kCrawlReach) && tengatinhar <= kCrawlLength) fence = true;
   if (fence) tengatinhar += dt;
   if (tengatinhar >= kCrawlLength) fence = false;
 
-  const bool near2 = within(jogador, pengatinhar2, kCrawlReach);
-  if (!near2 && !engatinhar2) arma2 = true;
-  if (near2 && arma2 && !engatinhar2 && aberta2 && aberta2->activeInHierarchy()) {
-    engatinhar2 = true;
-    arma2 = false;
-    tengatinhar2 = 0;
+  gapCrawl(dt, pengatinhar2, aberta2, tengatinhar2, engatinhar2, arma2);
+  gapCrawl(dt, pengatinhar3, aberta3, tengatinhar3, engatinhar3, arma3);
+  engatinhar = fence || engatinhar2 || engatinhar3;
+}
+
+// A crawl under a gap that opens and shuts: it starts within reach while the
+// gap is open, once each time he comes into reach.
+void Faze3::gapCrawl(float dt, te::Object* point, te::Object* open, float& t, bool& on, bool& armed) {
+  const bool near = within(jogador, point, kCrawlReach);
+  if (!near && !on) armed = true;
+  if (near && armed && !on && open && open->activeInHierarchy()) {
+    on = true;
+    armed = false;
+    t = 0;
   }
-  if (engatinhar2) tengatinhar2 += dt;
-  if (tengatinhar2 >= kCrawlLength) {
-    engatinhar2 = false;
-    tengatinhar2 = 0;
+  if (on) t += dt;
+  if (t >= kCrawlLength) {
+    on = false;
+    t = 0;
   }
-  engatinhar = fence || engatinhar2;
 }
 
 // The rope pull lights the fire; it spreads on its own after the pull ends.

@@ -11,8 +11,9 @@ namespace tressidor {
 
 // The scripted events of stage 3: the stand-up at the start point, the kneel
 // at the end with its backdrop, the crawl under the fallen fence (once per
-// load), the crawl under a hoisted hoarding (`pengatinhar2`: only while
-// `aberta2` is active, again each time he comes back into its reach), and the
+// load), the crawls under things hoisted and dropped again (`pengatinhar2`
+// and `pengatinhar3`: only while `aberta2` / `aberta3` is active, again each
+// time he comes back into its reach), and the
 // fire that spreads in three steps once the rope `corda` has been pulled (any
 // rope when it is not set).
 class Faze3 : public te::Component {
@@ -39,8 +40,13 @@ class Faze3 : public te::Component {
   te::Object* pengatinhar2 = nullptr;
   te::Object* aberta2 = nullptr;      // active while the second crawl's gap is open
   float tengatinhar2 = 0;
-  bool engatinhar2 = false;           // crawling under the hoarding
+  bool engatinhar2 = false;           // crawling there
   bool arma2 = true;                  // the second crawl may start (he left its reach since the last)
+  te::Object* pengatinhar3 = nullptr; // a third, the same way
+  te::Object* aberta3 = nullptr;
+  float tengatinhar3 = 0;
+  bool engatinhar3 = false;
+  bool arma3 = true;
 
   static constexpr float kStandUpReach = 8;
   static constexpr float kKneelReach = 3;
@@ -57,6 +63,7 @@ class Faze3 : public te::Component {
  private:
   void kneel(float dt);
   void crawl(float dt);
+  void gapCrawl(float dt, te::Object* point, te::Object* open, float& t, bool& on, bool& armed);
   void fire(float dt);
 };
 

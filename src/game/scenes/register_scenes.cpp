@@ -133,7 +133,12 @@ void register_scenes(te::Registry& r) {
       .field("aberta2", &Faze3::aberta2)
       .field("tengatinhar2", &Faze3::tengatinhar2)
       .field("engatinhar2", &Faze3::engatinhar2)
-      .field("arma2", &Faze3::arma2);
+      .field("arma2", &Faze3::arma2)
+      .field("pengatinhar3", &Faze3::pengatinhar3)
+      .field("aberta3", &Faze3::aberta3)
+      .field("tengatinhar3", &Faze3::tengatinhar3)
+      .field("engatinhar3", &Faze3::engatinhar3)
+      .field("arma3", &Faze3::arma3);
 }
 
 }  // namespace tressidor
