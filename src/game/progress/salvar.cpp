@@ -1,5 +1,8 @@
 #include "game/progress/salvar.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
@@ -12,12 +15,20 @@
 namespace tressidor {
 
 int Salvar::placeInPlay(int n) {
-  int place = 1;
-  for (int m : kPlayOrder) {
-    if (m == n) return place;
-    ++place;
-  }
-  return 0;
+  // Each checkpoint's place, worked out once from the play order (asked for
+  // every marker of every frame).
+  static const std::vector<int> places = [] {
+    int top = 0;
+    for (int m : kPlayOrder) top = std::max(top, m);
+    std::vector<int> p(size_t(top) + 1, 0);
+    int place = 1;
+    for (int m : kPlayOrder) {
+      if (m >= 0 && p[size_t(m)] == 0) p[size_t(m)] = place;
+      ++place;
+    }
+    return p;
+  }();
+  return n >= 0 && size_t(n) < places.size() ? places[size_t(n)] : 0;
 }
 
 te::Object* Salvar::marker(int n) const {
