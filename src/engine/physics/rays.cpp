@@ -195,10 +195,10 @@ struct NearestOf {
     }
   }
   // The proxy, if the ray meets its box exactly as the tree's walk tests it.
-  void consider(btDbvtProxy* proxy) {
-    btVector3 bounds[2] = {proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()};
+  void consider(const LaneBroadphase::Entry& e) {
     btScalar tmin = 1;
-    if (!btRayAabb2(ray.from, ray.m_rayDirectionInverse, ray.m_signs, bounds, tmin, 0, ray.m_lambda_max)) return;
+    if (!btRayAabb2(ray.from, ray.m_rayDirectionInverse, ray.m_signs, e.box, tmin, 0, ray.m_lambda_max)) return;
+    const btDbvtProxy* proxy = e.proxy;
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     auto* ref = static_cast<const ActorRef*>(o->getUserPointer());
     if (!ref) return;
@@ -235,7 +235,7 @@ void castThroughCells(PhysicsWorld::Impl& w, RayQuery& q, const btVector3& from,
                        std::isfinite(q.m_rayDirectionInverse.z());
   NearestOf near(q);
   if (!w.rayCells || !finiteInverse ||
-      !bp.forNear(std::min(from.x(), to.x()), std::max(from.x(), to.x()), [&](btDbvtProxy* p) { near.consider(p); }) ||
+      !bp.forNear(std::min(from.x(), to.x()), std::max(from.x(), to.x()), [&](const LaneBroadphase::Entry& e) { near.consider(e); }) ||
       near.tied) {
     bp.rayTest(from, to, q);
     return;
@@ -252,6 +252,8 @@ void castThroughCells(PhysicsWorld::Impl& w, RayQuery& q, const btVector3& from,
 void LaneBroadphase::file(btDbvtProxy* p) {
   Entry& e = entries_[p];
   e.proxy = p;
+  e.box[0] = p->leaf->volume.Mins();
+  e.box[1] = p->leaf->volume.Maxs();
   btScalar x0 = p->leaf->volume.Mins().x(), x1 = p->leaf->volume.Maxs().x();
   btScalar c0 = std::floor(x0 / kCell), c1 = std::floor(x1 / kCell);
   bool wide = !std::isfinite(c0) || !std::isfinite(c1) || c1 - c0 >= btScalar(kWideCells) ||

@@ -79,6 +79,7 @@ class LaneBroadphase : public btDbvtBroadphase {
 
   struct Entry {
     btDbvtProxy* proxy = nullptr;
+    btVector3 box[2];          // its box in Bullet's trees (min, max) as last filed
     int first = 0, last = -1;  // its cells (lane cell numbers), unless wide
     bool wide = false;         // among the proxies every ray looks at
     uint32_t seen = 0;         // the last look that reached it
@@ -91,21 +92,23 @@ class LaneBroadphase : public btDbvtBroadphase {
   void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
   void calculateOverlappingPairs(btDispatcher* dispatcher) override;
 
-  // Calls `f(proxy)` once for every proxy whose cells meet the lane from `x0`
-  // to `x1`, and for every wide one. False, calling nothing, when that
-  // stretch spans more than kWideCells cells (or is not finite).
+  // Calls `f(entry)` once for every proxy whose cells meet the lane from `x0`
+  // to `x1` (give or take a rounding's worth), and for every wide one. False,
+  // calling nothing, when that stretch spans more than kWideCells cells (or
+  // is not finite).
   template <class F>
   bool forNear(btScalar x0, btScalar x1, F&& f) {
-    btScalar c0 = std::floor(x0 / kCell) - 1, c1 = std::floor(x1 / kCell) + 1;
+    btScalar pad = btScalar(0.05) + btScalar(1e-5) * (std::abs(x0) + std::abs(x1));
+    btScalar c0 = std::floor((x0 - pad) / kCell), c1 = std::floor((x1 + pad) / kCell);
     if (!(c1 - c0 <= btScalar(kWideCells)) || !std::isfinite(c0)) return false;
     ++look_;
-    for (Entry* e : wide_) f(e->proxy);
+    for (Entry* e : wide_) f(*e);
     long first = std::max(long(c0) - base_, 0L), last = std::min(long(c1) - base_, long(cells_.size()) - 1);
     for (long c = first; c <= last; ++c)
       for (Entry* e : cells_[size_t(c)]) {
         if (e->seen == look_) continue;
         e->seen = look_;
-        f(e->proxy);
+        f(*e);
       }
     return true;
   }
