@@ -66,8 +66,9 @@ void Stage1Frame(benchmark::State& state) {
   // Share of the frames in which the guard was chasing (the garages' case).
   state.counters["chasing"] = frame ? double(chasing) / double(frame) : 0;
 }
-// 0: the start of the stage; 4: the warehouse; 9: the garages, past the guard's booth.
-BENCHMARK(Stage1Frame)->Arg(0)->Arg(4)->Arg(21)->Arg(9)->Arg(24)->Arg(25)->ArgName("checkpoint")->Unit(benchmark::kMicrosecond);
+// 0: the start of the stage; 4: the warehouse; 9: the garages, past the guard's booth;
+// 21: the culvert; 22: the depot; 24 and 25: the heights.
+BENCHMARK(Stage1Frame)->Arg(0)->Arg(4)->Arg(21)->Arg(9)->Arg(22)->Arg(24)->Arg(25)->ArgName("checkpoint")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
