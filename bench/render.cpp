@@ -174,10 +174,10 @@ void renderParticles(benchmark::State& state) {
 }
 
 // Stage 1 at a checkpoint (0 the dusk street, 4 the warehouse, 21 the
-// culvert under the street, 9 the garages, 24 the heights' hoist and scaffold)
-// with the player running right, at the quality the settings menu
-// applies from the saved choice, with the moon's shadows off (the menu's
-// start) or on: the game steps between the timed renders.
+// culvert under the street, 9 the garages, 22 the depot's yard, 24 the
+// heights' hoist and scaffold) with the player running right, at the quality
+// the settings menu applies from the saved choice, with the moon's shadows
+// off (the menu's start) or on: the game steps between the timed renders.
 void renderStage1(benchmark::State& state) {
   te::GlWindow window;
   if (!bench::openWindow(state, window, 1280, 720)) return;
@@ -237,7 +237,7 @@ void renderStage1(benchmark::State& state) {
 
 BENCHMARK(renderStage1)
     ->ArgNames({"quality", "checkpoint", "shadows"})
-    ->ArgsProduct({{0, 1}, {0, 4, 21, 9, 24}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 4, 21, 9, 22, 24}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);

@@ -27,6 +27,19 @@ bool opaque(const DrawItem* d) { return d->mesh->color.a >= 0.999f; }
 // Draws meshes and rigs with the scene programs.
 class SceneDrawer {
  public:
+  // What a draw needs: its program variant and its lights, ranked.
+  struct Choice {
+    SceneVariant v;
+    int np = 0, nv = 0;
+    const PointLightInfo* lights[kMaxPixelLights + kMaxVertexLights] = {};
+    bool operator==(const Choice& o) const {
+      if (!(v == o.v) || np != o.np || nv != o.nv) return false;
+      for (int k = 0; k < np + nv; ++k)
+        if (lights[k] != o.lights[k]) return false;
+      return true;
+    }
+  };
+
   SceneDrawer(GlRenderer::Impl& m, const FrameView& f) : m_(m), f_(f) {}
 
   // Pattern probes for a draw of `it`: none without a pattern.
@@ -45,11 +58,6 @@ class SceneDrawer {
   }
 
   void drawItem(const DrawItem& it) {
-    if (it.batch >= 0) {
-      StaticBatch& b = m_.batches.batches()[size_t(it.batch)];
-      if (!b.drawn) drawBatch(b);
-      return;
-    }
     auto pat = m_.patterns.find(it.mesh->texture);
     const int taps = tapsOf(it, pat == m_.patterns.end() ? nullptr : &pat->second);
     const int windows = it.mesh->hasWindows() && it.mesh->shape == "box" ? (f_.tier.glows ? 2 : 1) : 0;
@@ -84,71 +92,109 @@ class SceneDrawer {
     // Planes are seen from both sides.
     if (me.shape == "plane") glDisable(GL_CULL_FACE);
     glBindVertexArray(g.vao);
+    // A mesh of its own has no colour per vertex: white. (After a draw that
+    // took colours from an array, the current value is left undefined.)
+    glVertexAttrib4f(3, 1.f, 1.f, 1.f, 1.f);
     glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
     if (me.shape == "plane") glEnable(GL_CULL_FACE);
     ++m_.stats.meshes;
     ++m_.stats.meshDraws;
   }
 
-  // A merged batch: its members live this frame, in runs that share a
-  // program and lights, each run one draw. Members outside the view ride
-  // along inside a run (they make no fragment) but never start or end one;
-  // a member not live (switched off, moved) ends the run.
-  void drawBatch(StaticBatch& b) {
-    b.drawn = true;
-    const Pattern* pat = patternOf(b.texture);
-    Mat4 id(1.f);
-    glm::mat3 nid(1.f);
-    Vec3 e = linear(b.emissive), hl = Vec3(b.highlight);
-    if (b.twoSided) glDisable(GL_CULL_FACE);
-    glBindVertexArray(b.vao);
+  // A run of a merged batch's members drawn as one: `first` to `last`, of
+  // one program and the same lights.
+  struct Run {
+    float near = 0;  // its nearest member's nearest point, from the eye
+    const StaticBatch* batch = nullptr;
+    const DrawItem* item = nullptr;  // or a mesh on its own
     size_t first = 0, last = 0;
+    Choice choice;
+  };
+
+  // The runs of a batch this frame: members next to each other in it, live
+  // and in view, that take the same program and lights. A member not live
+  // (switched off, moved) or out of view ends a run: geometry far outside
+  // the view sends a whole draw through the clipper, whose rounding moves
+  // where coplanar faces meet.
+  void runsOf(const StaticBatch& b, std::vector<Run>& out) {
+    const Pattern* pat = patternOf(b.texture);
     bool open = false;
-    Choice run;
-    auto flush = [&] {
-      if (!open) return;
-      open = false;
-      SceneProgram* sp = apply(run);
-      if (!sp) return;
-      const DrawUniforms& u = sp->d;
-      glUniformMatrix4fv(u.model, 1, GL_FALSE, &id[0][0]);
-      glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, &nid[0][0]);
-      glUniform4f(u.color, 1.f, 1.f, 1.f, 1.f);
-      glUniform3fv(u.emissive, 1, &e[0]);
-      glUniform3fv(u.highlight, 1, &hl[0]);
-      glUniform3f(u.fill, 0.f, 0.f, 0.f);
-      glUniform1f(u.rimScale, 1.f);
-      if (run.v.taps > 0) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, pat->tex);
-        glUniform1f(u.patternScale, b.textureScale);
-      }
-      const BatchMember& a = b.members[first];
-      const BatchMember& z = b.members[last];
-      glDrawElements(GL_TRIANGLES, GLsizei(z.first + z.count - a.first), GL_UNSIGNED_INT,
-                     reinterpret_cast<const void*>(size_t(a.first) * sizeof(uint32_t)));
-      ++m_.stats.meshDraws;
-    };
     for (size_t k = 0; k < b.members.size(); ++k) {
       const DrawItem* it = b.live[k];
       if (!it) {
-        flush();
+        open = false;
         continue;
       }
-      if (!it->inView) continue;
+      if (!it->inView) {
+        open = false;
+        continue;
+      }
       ++m_.stats.meshes;
+      const float near = distance(it->centre, f_.camPos) - it->radius;
       Choice c = choose(it->centre, it->radius, tapsOf(*it, pat), 0);
-      if (open && c == run) {
-        last = k;
+      if (open && c == out.back().choice) {
+        out.back().last = k;
+        out.back().near = std::min(out.back().near, near);
         continue;
       }
-      flush();
-      run = c;
-      first = last = k;
+      Run r;
+      r.near = near;
+      r.batch = &b;
+      r.first = r.last = k;
+      r.choice = c;
+      out.push_back(r);
       open = true;
     }
-    flush();
+  }
+
+  void drawRun(const Run& r) {
+    if (r.item) {
+      drawItem(*r.item);
+      return;
+    }
+    const StaticBatch& b = *r.batch;
+    SceneProgram* sp = apply(r.choice);
+    if (!sp) return;
+    const DrawUniforms& u = sp->d;
+    Mat4 id(1.f);
+    glm::mat3 nid(1.f);
+    Vec3 e = linear(b.emissive), hl = Vec3(b.highlight);
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, &id[0][0]);
+    glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, &nid[0][0]);
+    glUniform4f(u.color, 1.f, 1.f, 1.f, 1.f);
+    glUniform3fv(u.emissive, 1, &e[0]);
+    glUniform3fv(u.highlight, 1, &hl[0]);
+    glUniform3f(u.fill, 0.f, 0.f, 0.f);
+    glUniform1f(u.rimScale, 1.f);
+    if (r.choice.v.taps > 0) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, patternOf(b.texture)->tex);
+      glUniform1f(u.patternScale, b.textureScale);
+    }
+    if (b.twoSided) glDisable(GL_CULL_FACE);
+    glBindVertexArray(b.vao);
+    const BatchMember& a = b.members[r.first];
+    const BatchMember& z = b.members[r.last];
+    glDrawElements(GL_TRIANGLES, GLsizei(z.first + z.count - a.first), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(size_t(a.first) * sizeof(uint32_t)));
     if (b.twoSided) glEnable(GL_CULL_FACE);
+    ++m_.stats.meshDraws;
+  }
+
+  // The opaque meshes near to far (hidden fragments fail the depth test
+  // early): those on their own and the runs of merged scenery alike.
+  void drawOpaque() {
+    std::vector<Run> runs;
+    for (const DrawItem& it : f_.items) {
+      if (!it.inView || !opaque(&it) || it.batch >= 0) continue;
+      Run r;
+      r.near = distance(it.centre, f_.camPos) - it.radius;
+      r.item = &it;
+      runs.push_back(r);
+    }
+    for (StaticBatch& b : m_.batches.batches()) runsOf(b, runs);
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.near < b.near; });
+    for (const Run& r : runs) drawRun(r);
   }
 
   void drawRigs() {
@@ -234,19 +280,6 @@ class SceneDrawer {
   }
 
  private:
-  // What a draw needs: its program variant and its lights, ranked.
-  struct Choice {
-    SceneVariant v;
-    int np = 0, nv = 0;
-    const PointLightInfo* lights[kMaxPixelLights + kMaxVertexLights] = {};
-    bool operator==(const Choice& o) const {
-      if (!(v == o.v) || np != o.np || nv != o.nv) return false;
-      for (int k = 0; k < np + nv; ++k)
-        if (lights[k] != o.lights[k]) return false;
-      return true;
-    }
-  };
-
   // Chooses the program for a draw (its light counts, pattern and windows).
   Choice choose(Vec3 centre, float radius, int taps, int windows) {
     ranked_.clear();
@@ -340,18 +373,14 @@ class SceneDrawer {
   std::vector<std::pair<float, const PointLightInfo*>> ranked_;
 };
 
-std::vector<const DrawItem*> ordered(const FrameView& f, bool wantOpaque) {
+// The see-through meshes in view, far to near.
+std::vector<const DrawItem*> seeThrough(const FrameView& f) {
   std::vector<const DrawItem*> out;
   for (const auto& it : f.items)
-    if (it.inView && opaque(&it) == wantOpaque) out.push_back(&it);
-  if (wantOpaque)
-    std::sort(out.begin(), out.end(), [&](const DrawItem* a, const DrawItem* b) {
-      return distance(a->centre, f.camPos) - a->radius < distance(b->centre, f.camPos) - b->radius;
-    });
-  else
-    std::sort(out.begin(), out.end(), [&](const DrawItem* a, const DrawItem* b) {
-      return distance(a->centre, f.camPos) > distance(b->centre, f.camPos);
-    });
+    if (it.inView && !opaque(&it)) out.push_back(&it);
+  std::sort(out.begin(), out.end(), [&](const DrawItem* a, const DrawItem* b) {
+    return distance(a->centre, f.camPos) > distance(b->centre, f.camPos);
+  });
   return out;
 }
 
@@ -387,12 +416,12 @@ void beginScenePass(GlRenderer::Impl& m, const FrameView&) {
 
 void opaquePass(GlRenderer::Impl& m, FrameView& f) {
   SceneDrawer d(m, f);
-  for (const DrawItem* it : ordered(f, true)) d.drawItem(*it);
+  d.drawOpaque();
   d.drawRigs();
 }
 
 void transparentPass(GlRenderer::Impl& m, FrameView& f) {
-  std::vector<const DrawItem*> order = ordered(f, false);
+  std::vector<const DrawItem*> order = seeThrough(f);
   SceneDrawer d(m, f);
   if (!order.empty()) {
     glEnable(GL_BLEND);

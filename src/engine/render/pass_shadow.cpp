@@ -118,8 +118,8 @@ void shadowPass(GlRenderer::Impl& m, FrameView& f, uint64_t transformWrites) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.f);
-    // Merged scenery: runs of live casters, from the first within the box
-    // to the last (those between that lie outside it leave nothing).
+    // Merged scenery: runs of live casters within the box, next to each
+    // other in their batch, each one draw.
     std::vector<std::vector<uint8_t>> within(m.batches.batches().size());
     for (const DrawItem* caster : casters[idx]) {
       const DrawItem& it = *caster;
@@ -152,11 +152,10 @@ void shadowPass(GlRenderer::Impl& m, FrameView& f, uint64_t transformWrites) {
       };
       for (size_t k = 0; k < b.members.size(); ++k) {
         const DrawItem* it = b.live[k];
-        if (!it || !castsShadow(*it)) {
+        if (!it || !castsShadow(*it) || !within[bi][k]) {
           flush();
           continue;
         }
-        if (!within[bi][k]) continue;
         if (!open) first = k;
         last = k;
         open = true;

@@ -20,6 +20,9 @@ namespace {
 // The stretch of the lane one batch covers: short enough that what the
 // camera cannot see is still left out a batch at a time.
 constexpr float kStretch = 24.f;
+// And of depth: what stands far behind is not drawn at the turn of what
+// stands near (the runs are drawn near to far).
+constexpr float kDepthBand = 4.f;
 
 struct BatchVertex {
   Vec3 position;
@@ -27,6 +30,12 @@ struct BatchVertex {
   Vec2 uv;
   Vec4 color;  // the member's colour, linear
 };
+
+// Half the diagonal of a member's bounds, as the passes measure it.
+float reach(const BatchMember& mb) {
+  Vec3 s(glm::length(Vec3(mb.model[0])), glm::length(Vec3(mb.model[1])), glm::length(Vec3(mb.model[2])));
+  return 0.5f * glm::length(mb.look.size * s);
+}
 
 bool sameLook(const Mesh& m, const MeshLook& l) {
   return m.shape == l.shape && m.texture == l.texture && m.size == l.size && m.color == l.color &&
@@ -84,7 +93,7 @@ void StaticBatches::release() {
 void StaticBatches::build(World& w) {
   release();
   std::unordered_set<const Mesh*> stillMoving;
-  // Batches by section, stretch of the lane and material, members in scene order.
+  // Batches by section, stretch of the lane, band of depth and material, members in scene order.
   std::map<std::string, size_t> byKey;
   for (const auto& op : w.objects()) {
     const Object& o = *op;
@@ -98,8 +107,8 @@ void StaticBatches::build(World& w) {
       if (!mayMerge(o, *mesh)) continue;
       const Vec3 at = o.position();
       char key[256];
-      std::snprintf(key, sizeof key, "%p %d %a %a %a %a %a %a %a %d %s", static_cast<const void*>(&rootOf(o)),
-                    int(std::floor(at.x / kStretch)), double(mesh->emissive.r), double(mesh->emissive.g),
+      std::snprintf(key, sizeof key, "%p %d %d %a %a %a %a %a %a %a %d %s", static_cast<const void*>(&rootOf(o)),
+                    int(std::floor(at.x / kStretch)), int(std::floor(at.z / kDepthBand)), double(mesh->emissive.r), double(mesh->emissive.g),
                     double(mesh->emissive.b), double(mesh->highlight.r), double(mesh->highlight.g),
                     double(mesh->highlight.b), double(mesh->textureScale), mesh->shape == "plane" ? 1 : 0,
                     mesh->texture.c_str());
@@ -121,6 +130,13 @@ void StaticBatches::build(World& w) {
     }
   }
   moving_ = std::move(stillMoving);
+  // The larger first, as near to far would mostly have them (a large
+  // member's nearest point is nearer): where a small piece lies flush on a
+  // large one, the large one's surface keeps its place.
+  for (StaticBatch& b : batches_)
+    std::stable_sort(b.members.begin(), b.members.end(), [](const BatchMember& x, const BatchMember& y) {
+      return reach(x) > reach(y);
+    });
   for (StaticBatch& b : batches_) upload(b);
   std::erase_if(batches_, [](const StaticBatch& b) { return b.members.empty(); });
   for (uint32_t i = 0; i < batches_.size(); ++i)
@@ -204,10 +220,7 @@ void StaticBatches::match(World& w, std::vector<DrawItem>& items, uint64_t frame
     stale_ = false;
     builtAt_ = frame;
   }
-  for (StaticBatch& b : batches_) {
-    std::fill(b.live.begin(), b.live.end(), nullptr);
-    b.drawn = false;
-  }
+  for (StaticBatch& b : batches_) std::fill(b.live.begin(), b.live.end(), nullptr);
   std::vector<uint32_t> changed;
   for (DrawItem& it : items) {
     auto found = where_.find(it.mesh);

@@ -57,7 +57,6 @@ struct StaticBatch {
   std::vector<BatchMember> members;
   // This frame: the item each member stands for (null: nothing of it is drawn).
   std::vector<const DrawItem*> live;
-  bool drawn = false;  // drawn already in this frame's pass
 };
 
 // Whether `m` on `o` may be merged at all: opaque, without a window grid,
