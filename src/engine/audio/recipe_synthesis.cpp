@@ -1,8 +1,10 @@
-// The offline synthesizer: renders a parsed sound recipe to mono PCM.
+// The offline synthesizer: renders a parsed sound recipe to mono PCM, event
+// by event and a chunk at a time, holding little beyond the clip's own mix.
 #include "engine/audio/recipe.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/audio/recipe_limits.h"
 
@@ -146,133 +148,306 @@ int layerEventCount(const LayerSpec& l, double length) {
   return n;
 }
 
+// Events are made a chunk at a time, so that rendering a clip holds its mix
+// and little more. Chunks are a whole number of the 16-sample pitch blocks and
+// of the 32-sample filter sweep steps: the samples come out as if each event
+// were made whole.
+constexpr size_t kChunk = 4096;
+
 // The raw signal of one event, before filters and envelope.
-void generate(const LayerSpec& l, Rng& rng, double pitch, double dur, std::vector<double>& buf) {
-  const size_t n = buf.size();
-  const double inv = 1.0 / kAudioRate;
-  auto vibrato = [&](double t) {
-    if (l.vibrato.depth <= 0 || l.vibrato.rate <= 0) return 1.0;
-    return std::exp2(l.vibrato.depth * std::sin(kTwoPi * l.vibrato.rate * t) / 12.0);
-  };
-  switch (l.generator) {
-    case SoundGenerator::Noise: {
-      // Pink: a sum of random values held for doubling lengths; brown: leaky integral.
-      double rows[8] = {0};
-      double brown = 0;
-      double pinkSum = 0;
-      for (double& r : rows) {
-        r = rng.bipolar();
-        pinkSum += r;
-      }
-      for (size_t i = 0; i < n; ++i) {
-        double w = rng.bipolar();
-        switch (l.color) {
-          case NoiseColor::White:
-            buf[i] = w;
-            break;
-          case NoiseColor::Pink: {
-            int row = 0;
-            size_t k = i + 1;
-            while (row < 7 && (k & 1) == 0) {
-              k >>= 1;
-              ++row;
-            }
-            pinkSum -= rows[row];
-            rows[row] = rng.bipolar();
-            pinkSum += rows[row];
-            buf[i] = (pinkSum + w) / 3.0;
-            break;
-          }
-          case NoiseColor::Brown:
-            brown = brown * 0.996 + w * 0.06;
-            buf[i] = brown;
-            break;
+class Source {
+ public:
+  Source(const LayerSpec& l, Rng rng, double pitch, double dur, size_t n)
+      : l_(l), rng_(rng), pitch_(pitch), dur_(dur), n_(n) {
+    switch (l.generator) {
+      case SoundGenerator::Noise:
+        // Pink: a sum of random values held for doubling lengths; brown: leaky integral.
+        for (double& r : rows_) {
+          r = rng_.bipolar();
+          pinkSum_ += r;
         }
-      }
-      break;
-    }
-    case SoundGenerator::Tone:
-    case SoundGenerator::Sweep: {
-      // The pitch is held for blocks of 16 samples; sweeps and vibrato are slow beside that.
-      double phase = 0;
-      for (size_t i = 0; i < n; i += 16) {
-        double t = double(i) * inv;
-        double f;
-        if (l.generator == SoundGenerator::Tone) {
-          f = l.frequency;
-        } else {
-          double u = std::min(1.0, t / dur);
-          f = l.linearSweep ? l.from + (l.to - l.from) * u : l.from * std::pow(double(l.to) / l.from, u);
-        }
-        double dt = std::min(0.49, f * pitch * vibrato(t) * inv);
-        runOscillator<false>(l.wave, buf.data(), i, std::min(n, i + 16), phase, dt);
-      }
-      break;
-    }
-    case SoundGenerator::Pad: {
-      std::fill(buf.begin(), buf.end(), 0.0);
-      int oscCount = 0;
-      for (size_t ni = 0; ni < l.notes.size(); ++ni) {
-        double base = 440.0 * std::exp2((double(l.notes[ni]) - 69.0) / 12.0) * pitch;
-        for (int v = 0; v < l.voices; ++v) {
-          ++oscCount;
-          double spread = l.voices > 1 ? (double(v) / (l.voices - 1) * 2 - 1) * 0.5 * l.detune : 0.0;
-          double driftRate = l.drift * (1 + 0.37 * v + 0.11 * double(ni));
-          double driftPhase = rng.uniform();
-          double phase = rng.uniform();
-          for (size_t i = 0; i < n; i += 16) {
-            double t = double(i) * inv;
-            double cents = spread + 0.25 * l.detune * std::sin(kTwoPi * (driftRate * t + driftPhase));
-            double dt = std::min(0.49, base * std::exp2(cents / 1200.0) * vibrato(t) * inv);
-            runOscillator<true>(l.wave, buf.data(), i, std::min(n, i + 16), phase, dt);
+        break;
+      case SoundGenerator::Pad:
+        for (size_t ni = 0; ni < l.notes.size(); ++ni) {
+          double base = 440.0 * std::exp2((double(l.notes[ni]) - 69.0) / 12.0) * pitch;
+          for (int v = 0; v < l.voices; ++v) {
+            Osc o;
+            o.base = base;
+            o.spread = l.voices > 1 ? (double(v) / (l.voices - 1) * 2 - 1) * 0.5 * l.detune : 0.0;
+            o.driftRate = l.drift * (1 + 0.37 * v + 0.11 * double(ni));
+            o.driftPhase = rng_.uniform();
+            o.phase = rng_.uniform();
+            osc_.push_back(o);
           }
         }
-      }
-      double norm = 1.0 / std::sqrt(double(std::max(oscCount, 1)));
-      for (double& x : buf) x *= norm;
-      break;
-    }
-    case SoundGenerator::Crackle: {
-      const double p = l.density * inv;
-      const double fall = std::exp(-inv / l.clickDecay);
-      double env = 0;
-      for (size_t i = 0; i < n; ++i) {
-        if (rng.uniform() < p) env = std::max(env, 0.3 + 0.7 * rng.uniform());
-        buf[i] = env * rng.bipolar();
-        env *= fall;
-      }
-      break;
+        norm_ = 1.0 / std::sqrt(double(std::max(int(osc_.size()), 1)));
+        break;
+      case SoundGenerator::Crackle:
+        p_ = l.density * (1.0 / kAudioRate);
+        fall_ = std::exp(-(1.0 / kAudioRate) / l.clickDecay);
+        break;
+      case SoundGenerator::Tone:
+      case SoundGenerator::Sweep:
+        break;
     }
   }
-}
 
-// `circular`: the event fills a seamless clip on its own, so its start follows
-// its end; the filters start from the state the end of the event leaves.
-void renderEvent(const LayerSpec& l, Rng& rng, double pitch, double dur, bool circular, std::vector<double>& buf) {
-  generate(l, rng, pitch, dur, buf);
-  const size_t n = buf.size();
-  for (const FilterSpec& fs : l.filters) {
-    Biquad bq;
-    const double start = fs.cutoff * pitch;
-    const double end = (fs.cutoffEnd > 0 ? fs.cutoffEnd : fs.cutoff) * pitch;
+  // The next `count` samples (at most to the event's end) into out[0, count).
+  void next(double* out, size_t count) {
+    const size_t from = pos_, to = std::min(n_, pos_ + count);
+    const double inv = 1.0 / kAudioRate;
+    switch (l_.generator) {
+      case SoundGenerator::Noise: {
+        // The state in locals: the output could otherwise alias it.
+        Rng rng = rng_;
+        double rows[8];
+        std::copy(std::begin(rows_), std::end(rows_), rows);
+        double pinkSum = pinkSum_, brown = brown_;
+        for (size_t i = from; i < to; ++i) {
+          double w = rng.bipolar();
+          double& x = out[i - from];
+          switch (l_.color) {
+            case NoiseColor::White:
+              x = w;
+              break;
+            case NoiseColor::Pink: {
+              int row = 0;
+              size_t k = i + 1;
+              while (row < 7 && (k & 1) == 0) {
+                k >>= 1;
+                ++row;
+              }
+              pinkSum -= rows[row];
+              rows[row] = rng.bipolar();
+              pinkSum += rows[row];
+              x = (pinkSum + w) / 3.0;
+              break;
+            }
+            case NoiseColor::Brown:
+              brown = brown * 0.996 + w * 0.06;
+              x = brown;
+              break;
+          }
+        }
+        rng_ = rng;
+        std::copy(rows, rows + 8, rows_);
+        pinkSum_ = pinkSum;
+        brown_ = brown;
+        break;
+      }
+      case SoundGenerator::Tone:
+      case SoundGenerator::Sweep: {
+        // The pitch is held for blocks of 16 samples; sweeps and vibrato are slow beside that.
+        double phase = phase_;
+        for (size_t i = from; i < to; i += 16) {
+          double t = double(i) * inv;
+          double f;
+          if (l_.generator == SoundGenerator::Tone) {
+            f = l_.frequency;
+          } else {
+            double u = std::min(1.0, t / dur_);
+            f = l_.linearSweep ? l_.from + (l_.to - l_.from) * u : l_.from * std::pow(double(l_.to) / l_.from, u);
+          }
+          double dt = std::min(0.49, f * pitch_ * vibrato(t) * inv);
+          runOscillator<false>(l_.wave, out, i - from, std::min(to, i + 16) - from, phase, dt);
+        }
+        phase_ = phase;
+        break;
+      }
+      case SoundGenerator::Pad:
+        std::fill(out, out + (to - from), 0.0);
+        for (Osc& o : osc_) {
+          double phase = o.phase;
+          for (size_t i = from; i < to; i += 16) {
+            double t = double(i) * inv;
+            double cents = o.spread + 0.25 * l_.detune * std::sin(kTwoPi * (o.driftRate * t + o.driftPhase));
+            double dt = std::min(0.49, o.base * std::exp2(cents / 1200.0) * vibrato(t) * inv);
+            runOscillator<true>(l_.wave, out, i - from, std::min(to, i + 16) - from, phase, dt);
+          }
+          o.phase = phase;
+        }
+        for (size_t i = 0; i < to - from; ++i) out[i] *= norm_;
+        break;
+      case SoundGenerator::Crackle: {
+        Rng rng = rng_;
+        double env = env_;
+        for (size_t i = from; i < to; ++i) {
+          if (rng.uniform() < p_) env = std::max(env, 0.3 + 0.7 * rng.uniform());
+          out[i - from] = env * rng.bipolar();
+          env *= fall_;
+        }
+        rng_ = rng;
+        env_ = env;
+        break;
+      }
+    }
+    pos_ = to;
+  }
+
+  // Moves on `count` samples as next() would, without making them: the
+  // oscillators only step their phases (noise and crackle are cheap to make).
+  void skip(size_t count) {
+    const size_t from = pos_, to = std::min(n_, pos_ + count);
+    const double inv = 1.0 / kAudioRate;
+    auto step = [](double& phase, double dt, size_t samples) {
+      for (size_t k = 0; k < samples; ++k) {
+        phase += dt;
+        if (phase >= 1) phase -= 1;
+      }
+    };
+    switch (l_.generator) {
+      case SoundGenerator::Noise:
+      case SoundGenerator::Crackle: {
+        std::vector<double> scratch(std::min(kChunk, to - from));
+        while (pos_ < to) next(scratch.data(), std::min(scratch.size(), to - pos_));
+        return;
+      }
+      case SoundGenerator::Tone:
+      case SoundGenerator::Sweep:
+        for (size_t i = from; i < to; i += 16) {
+          double t = double(i) * inv;
+          double f;
+          if (l_.generator == SoundGenerator::Tone) {
+            f = l_.frequency;
+          } else {
+            double u = std::min(1.0, t / dur_);
+            f = l_.linearSweep ? l_.from + (l_.to - l_.from) * u : l_.from * std::pow(double(l_.to) / l_.from, u);
+          }
+          step(phase_, std::min(0.49, f * pitch_ * vibrato(t) * inv), std::min(to, i + 16) - i);
+        }
+        break;
+      case SoundGenerator::Pad: {
+        // All the oscillators side by side: their phases step independently.
+        const size_t m = osc_.size();
+        std::vector<double> phase(m), dt(m);
+        for (size_t j = 0; j < m; ++j) phase[j] = osc_[j].phase;
+        for (size_t i = from; i < to; i += 16) {
+          double t = double(i) * inv;
+          for (size_t j = 0; j < m; ++j) {
+            const Osc& o = osc_[j];
+            double cents = o.spread + 0.25 * l_.detune * std::sin(kTwoPi * (o.driftRate * t + o.driftPhase));
+            dt[j] = std::min(0.49, o.base * std::exp2(cents / 1200.0) * vibrato(t) * inv);
+          }
+          for (size_t k = i; k < std::min(to, i + 16); ++k)
+            for (size_t j = 0; j < m; ++j) {
+              phase[j] += dt[j];
+              if (phase[j] >= 1) phase[j] -= 1;
+            }
+        }
+        for (size_t j = 0; j < m; ++j) osc_[j].phase = phase[j];
+        break;
+      }
+    }
+    pos_ = to;
+  }
+
+ private:
+  struct Osc {
+    double base, spread, driftRate, driftPhase, phase;
+  };
+  double vibrato(double t) const {
+    if (l_.vibrato.depth <= 0 || l_.vibrato.rate <= 0) return 1.0;
+    return std::exp2(l_.vibrato.depth * std::sin(kTwoPi * l_.vibrato.rate * t) / 12.0);
+  }
+
+  const LayerSpec& l_;
+  Rng rng_;
+  double pitch_, dur_;
+  size_t n_, pos_ = 0;
+  double rows_[8] = {0};
+  double brown_ = 0, pinkSum_ = 0;
+  double phase_ = 0;
+  std::vector<Osc> osc_;
+  double norm_ = 1;
+  double p_ = 0, fall_ = 1, env_ = 0;
+};
+
+// One of a layer's filters on one event, its cutoff swept over the event.
+struct EventFilter {
+  EventFilter(const FilterSpec& s, double pitch, double dur)
+      : spec(s), dur(dur), start(s.cutoff * pitch), end((s.cutoffEnd > 0 ? s.cutoffEnd : s.cutoff) * pitch) {
+    bq.set(s.kind, start, s.q);
+  }
+  // Samples [from, from + count) of the event, in place.
+  void run(double* x, size_t from, size_t count) {
     const bool sweeps = end != start;
-    bq.set(fs.kind, start, fs.q);
-    if (circular)
-      for (size_t i = n - std::min<size_t>(n, kAudioRate / 4); i < n; ++i) bq.process(buf[i]);
-    for (size_t i = 0; i < n; ++i) {
+    Biquad f = bq;  // a local: the samples written could otherwise alias its state
+    for (size_t k = 0; k < count; ++k) {
+      const size_t i = from + k;
       if (sweeps && (i & 31) == 0) {
         double u = std::min(1.0, double(i) / kAudioRate / dur);
-        bq.set(fs.kind, start * std::pow(end / start, u), fs.q);
+        f.set(spec.kind, start * std::pow(end / start, u), spec.q);
       }
-      buf[i] = bq.process(buf[i]);
+      x[k] = f.process(x[k]);
+    }
+    bq = f;
+  }
+  FilterSpec spec;
+  double dur, start, end;
+  Biquad bq;
+};
+
+// The filters of one event, ready to run from its first sample. `circular`:
+// the event fills a seamless clip on its own, so its start follows its end:
+// each filter starts from the state that the last quarter second of its own
+// input leaves (that input made again, through the filters before it).
+std::vector<EventFilter> eventFilters(const LayerSpec& l, const Rng& rng, double pitch, double dur, size_t n,
+                                      bool circular) {
+  std::vector<EventFilter> filters;
+  for (const FilterSpec& fs : l.filters) filters.emplace_back(fs, pitch, dur);
+  if (!circular) return filters;
+  const size_t tail = std::min<size_t>(n, kAudioRate / 4);
+  std::vector<double> chunk(kChunk);
+  for (size_t k = 0; k < filters.size(); ++k) {
+    Source source(l, rng, pitch, dur, n);
+    std::vector<EventFilter> before(filters.begin(), filters.begin() + long(k));
+    Biquad& warm = filters[k].bq;
+    // The first filter's input is the raw signal: only its tail is made. A
+    // later one's passes through the filters before it, from the first sample.
+    size_t first = 0;
+    if (k == 0) {
+      first = (n - tail) / kChunk * kChunk;
+      source.skip(first);
+    }
+    for (size_t from = first; from < n; from += kChunk) {
+      const size_t count = std::min(kChunk, n - from);
+      source.next(chunk.data(), count);
+      for (EventFilter& f : before) f.run(chunk.data(), from, count);
+      for (size_t j = 0; j < count; ++j)
+        if (from + j >= n - tail) warm.process(chunk[j]);
     }
   }
-  for (size_t i = 0; i < n; ++i) {
-    double t = double(i) / kAudioRate;
-    double g = envelopeAt(l.envelope, t, dur) * l.gain;
-    if (l.tremolo.depth > 0 && l.tremolo.rate > 0)
-      g *= 1 - l.tremolo.depth * (0.5 - 0.5 * std::cos(kTwoPi * l.tremolo.rate * t));
-    buf[i] *= g;
+  return filters;
+}
+
+// Makes one event (raw signal, filters, envelope) and adds it into the mix at
+// `start` with gain `g`; in a seamless clip what passes the end wraps round.
+void addEvent(const LayerSpec& l, const Rng& rng, double pitch, double dur, bool circular, long start, double g,
+              bool seamless, std::vector<double>& mix) {
+  const size_t n = size_t(std::max(1L, std::lround(dur * kAudioRate)));
+  const long total = long(mix.size());
+  std::vector<EventFilter> filters = eventFilters(l, rng, pitch, dur, n, circular);
+  Source source(l, rng, pitch, dur, n);
+  std::vector<double> chunk(std::min(kChunk, n));
+  for (size_t from = 0; from < n; from += kChunk) {
+    const size_t count = std::min(kChunk, n - from);
+    source.next(chunk.data(), count);
+    for (EventFilter& f : filters) f.run(chunk.data(), from, count);
+    for (size_t k = 0; k < count; ++k) {
+      const size_t i = from + k;
+      double t = double(i) / kAudioRate;
+      double e = envelopeAt(l.envelope, t, dur) * l.gain;
+      if (l.tremolo.depth > 0 && l.tremolo.rate > 0)
+        e *= 1 - l.tremolo.depth * (0.5 - 0.5 * std::cos(kTwoPi * l.tremolo.rate * t));
+      long at = start + long(i);
+      if (seamless) {
+        at %= total;
+        if (at < 0) at += total;
+      } else if (at >= total) {
+        return;  // the rest falls past the clip's end
+      }
+      mix[size_t(at)] += chunk[k] * e * g;
+    }
   }
 }
 
@@ -297,7 +472,6 @@ bool synthesize(const SoundRecipe& r, std::vector<double>& mix, double& scale, s
   const double length = recipeLength(r);
   const long total = std::max(1L, std::lround(length * kAudioRate));
   mix.assign(size_t(total), 0.0);
-  std::vector<double> buf;
   for (size_t li = 0; li < r.layers.size(); ++li) {
     const LayerSpec& l = r.layers[li];
     Rng rng(uint64_t(r.seed) * 0x100000001B3ull + li * 0x9E3779B9ull + 1);
@@ -311,20 +485,9 @@ bool synthesize(const SoundRecipe& r, std::vector<double>& mix, double& scale, s
       if (!l.accents.empty()) g *= l.accents[size_t(e) % l.accents.size()];
       double pitch = l.pitchJitter > 0 ? std::exp2(l.pitchJitter * rng.bipolar() / 12.0) : 1.0;
       Rng eventRng(rng.next());
-      buf.assign(size_t(std::max(1L, std::lround(dur * kAudioRate))), 0.0);
-      renderEvent(l, eventRng, pitch, dur, r.seamless && dur >= length - 1e-9, buf);
       long start = std::lround(t0 * kAudioRate);
       if (!r.seamless && start < 0) start = 0;
-      for (size_t i = 0; i < buf.size(); ++i) {
-        long at = start + long(i);
-        if (r.seamless) {
-          at %= total;
-          if (at < 0) at += total;
-        } else if (at >= total) {
-          break;
-        }
-        mix[size_t(at)] += buf[i] * g;
-      }
+      addEvent(l, eventRng, pitch, dur, r.seamless && dur >= length - 1e-9, start, g, r.seamless, mix);
     }
   }
   double peak = 0;
