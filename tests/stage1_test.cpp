@@ -270,6 +270,13 @@ TEST_P(Stage1Sections, PlayedFromTheirCheckpoint) {
   "27.7 hold RightShift\n28.5 hold A\n29.6 release A\n29.7 release RightShift\n33.5 hold D\n33.8 press Space\n"
 #define LIFT "0.2 hold D\n2.5 release D\n8.0 hold D\n11.5 hold Space\n13.5 release Space\n"
 
+// The depot's back yard from checkpoint 23, as far as the drop into the dog's
+// yard: the buzzer rung while the lift is up, the ride, a second ring from the
+// gantry, the door past the foreman's post.
+#define DEPOT_GANTRY                                                                             \
+  "0.2 hold D\n1.7 release D\n6.5 press Return\n8.7 hold D\n18.0 release D\n18.2 press Return\n" \
+  "20.3 hold D\n21.0 release D\n21.2 press Return\n23.4 hold D\n"
+
 INSTANTIATE_TEST_SUITE_P(
     Hazards, Stage1Sections,
     ::testing::Values(
@@ -426,11 +433,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Beyond, the yard dog wakes behind whoever drops in: who stops is bitten;
         // who runs over its plate and climbs the refuge leaves it halted on the
         // plate, and its weight opens the door on the refuge.
-        FromCheckpoint{"depot_dog_bites_who_stops", 23,
-                       "0.2 hold D\n1.7 release D\n6.5 press Return\n8.7 hold D\n22.3 release D\n", FromCheckpoint::Dies, 0},
+        // Up on the gantry the door past his post wants a 2 s press: only a second
+        // ring, from the gantry's own buzzer, keeps him looking long enough.
+        FromCheckpoint{"depot_gantry_door_without_a_second_ring", 23,
+                       "0.2 hold D\n1.7 release D\n6.5 press Return\n8.7 hold D\n19.0 release D\n19.2 press Return\n"
+                       "21.4 hold D\n",
+                       FromCheckpoint::Dies, 0},
+        FromCheckpoint{"depot_dog_bites_who_stops", 23, DEPOT_GANTRY "27.0 release D\n", FromCheckpoint::Dies, 0},
         FromCheckpoint{"depot_buzzer_rung_while_the_lift_is_up_and_the_dog_led_onto_its_plate", 23,
-                       "0.2 hold D\n1.7 release D\n6.5 press Return\n8.7 hold D\n24.4 hold Space\n26.4 release Space\n",
-                       FromCheckpoint::Passes, 24},
+                       DEPOT_GANTRY "29.3 hold Space\n31.3 release Space\n", FromCheckpoint::Passes, 24},
         // The heights. The hoist's gate rises only for the box blown onto the
         // gallery's plate: walked (or jumped) past, the box stays on the street.
         FromCheckpoint{"hoist_walked_to_the_gate", 24, "0.2 hold D\n2.5 press Space\n", FromCheckpoint::Blocked, 0, 16},
