@@ -36,12 +36,14 @@ const char* kRow = R"({"settings": {"fog": false, "ambient": "#000000",
         {"type": "Mesh", "shape": "box", "size": [1.5, 1.5, 1.5], "color": "#000000", "emissive": "#ffffff"}]}]},
     {"name": "Eye", "position": [12, 0, 0], "components": [{"type": "Camera", "background": "#000000", "fieldOfView": 60}]}]})";
 
-class MergedScenery : public testutil::OffscreenSession<> {
+class RenderMerged : public testutil::OffscreenSession<> {
  protected:
-  void SetUp() override {
+  void SetUp() override { open(kRow); }
+  void open(const char* scene) {
+    scene_ = scene;
     if (!openWindow("batches", kW, kH, "batches")) return;
     fs::path file = data_ / "scene.json";
-    std::ofstream(file) << kRow;
+    std::ofstream(file) << scene;
     tressidor::Options o;
     o.sceneFile = file.string();
     startSession(o);
@@ -73,7 +75,14 @@ class MergedScenery : public testutil::OffscreenSession<> {
   }
   te::Object& obj(const char* path) { return *world().find(path); }
 
+  // Closes the session and opens `scene` afresh.
+  void reopen(const char* scene) {
+    TearDown();
+    open(scene);
+  }
+
   std::vector<uint8_t> rgba_;
+  const char* scene_ = nullptr;
 };
 
 constexpr float kA = 0.21f, kB = 0.40f, kC = 0.60f, kD = 0.79f, kMid = 0.5f, kHigh = 0.24f;
@@ -84,7 +93,7 @@ struct Change {
   std::vector<std::pair<float, float>> lit, dark;  // spots (x, y) after the change
 };
 
-TEST_F(MergedScenery, ShowsWhatIsSwitchedOffMovedOrChangedAsItIsNow) {
+TEST_F(RenderMerged, ShowsWhatIsSwitchedOffMovedOrChangedAsItIsNow) {
   if (!session_) return;
   auto mesh = [](te::World& w, const char* path) { return w.find(path)->get<te::Mesh>(); };
   const std::vector<Change> changes = {
@@ -106,8 +115,7 @@ TEST_F(MergedScenery, ShowsWhatIsSwitchedOffMovedOrChangedAsItIsNow) {
   ASSERT_EQ(renderer_->stats().meshDraws, 1) << "the row is merged into one draw";
   for (const Change& c : changes) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
+    reopen(kRow);
     frame();
     for (float x : {kA, kB, kC, kD}) ASSERT_GT(at(x, kMid), 150.f) << "before, at " << x;
     c.apply(world());
@@ -121,7 +129,7 @@ TEST_F(MergedScenery, ShowsWhatIsSwitchedOffMovedOrChangedAsItIsNow) {
 }
 
 // Switched off and on again: drawn again, from the merge.
-TEST_F(MergedScenery, ABlockSwitchedOnAgainIsDrawnAgain) {
+TEST_F(RenderMerged, ABlockSwitchedOnAgainIsDrawnAgain) {
   if (!session_) return;
   frame();
   obj("Lot/Block").setActive(false);
@@ -132,6 +140,48 @@ TEST_F(MergedScenery, ABlockSwitchedOnAgainIsDrawnAgain) {
   EXPECT_GT(at(kB, kMid), 150.f);
   EXPECT_GT(at(kC, kMid), 150.f);
   EXPECT_EQ(renderer_->stats().meshDraws, 1);
+}
+
+// A slab under the moon, straight down, over a pale floor (both merged): its
+// shadow falls on the floor halfway across, a little below the middle of
+// the picture.
+const char* kSlab = R"({"settings": {"fog": false, "ambient": "#000000",
+    "sky": {"skyline": [], "top": "#000000", "horizon": "#000000", "stars": 0}},
+  "objects": [
+    {"name": "Lot", "children": [
+      {"name": "Floor", "position": [0, -2, 10], "components": [
+        {"type": "Mesh", "shape": "box", "size": [30, 0.5, 12], "color": "#ffffff"}]},
+      {"name": "Slab", "position": [0, 1, 10], "components": [
+        {"type": "Mesh", "shape": "box", "size": [4, 0.5, 4], "color": "#ffffff"}]}]},
+    {"name": "Moon", "rotation": [90, 0, 0],
+     "components": [{"type": "Light", "kind": "directional", "intensity": 1, "shadows": 1}]},
+    {"name": "Eye", "components": [{"type": "Camera", "background": "#000000", "fieldOfView": 60}]}]})";
+
+constexpr float kUnder = 0.66f;  // the floor under the slab, from the top
+
+// A switched-off caster leaves no shadow; a moved one takes its shadow along.
+TEST_F(RenderMerged, ShadowsOfMergedScenery) {
+  if (!session_) return;
+  const std::vector<Change> changes = {
+      {"the slab switched off", [](te::World& w) { w.find("Lot/Slab")->setActive(false); }, {{0.5f, kUnder}}, {}},
+      {"the slab moved aside", [](te::World& w) { w.find("Lot/Slab")->setPosition(te::Vec3(6, 1, 10)); },
+       {{0.5f, kUnder}}, {{0.79f, kUnder}}},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    reopen(kSlab);
+    frame();
+    frame();
+    ASSERT_LT(at(0.5f, kUnder), 60.f) << "the slab's shadow, before";
+    ASSERT_GT(at(0.2f, kUnder), 100.f) << "the lit floor beside it, before";
+    ASSERT_LT(renderer_->stats().meshDraws, renderer_->stats().meshes) << "merged";
+    c.apply(world());
+    for (int f = 0; f < 3; ++f) {
+      frame();
+      for (auto [x, y] : c.lit) EXPECT_GT(at(x, y), 100.f) << "frame " << f << ": lit at " << x << ", " << y;
+      for (auto [x, y] : c.dark) EXPECT_LT(at(x, y), 60.f) << "frame " << f << ": shadow at " << x << ", " << y;
+    }
+  }
 }
 
 }  // namespace
