@@ -5,10 +5,10 @@
 // 1280x720 on whatever GL the machine has (Mesa llvmpipe in CI).
 // "Stage3SectionFrame" and "Stage3SectionRender" do the same at the later
 // sections' checkpoints, the player standing while their watches run: the
-// canal (13: the elevator and the lock keeper), the pump house's yard (14)
-// and the quay (15: its watchman, the crane's cable behind); the headless
-// frame also at the boatyard (17: its dozing dog), its gate (19) and past the
-// hoarding (26).
+// canal (13: the elevator and the lock keeper), the pump house's yard (14),
+// the quay (15: its watchman, the crane's cable behind), the boatyard (17:
+// the shed's dozing dog; 19: the hoarding and its hoist) and the slipway
+// (26: the gantry and the sluice gate; 27: the winch cart running).
 #include <benchmark/benchmark.h>
 #include "engine/render/gl_api.h"
 
@@ -134,7 +134,7 @@ void Stage3SectionFrame(benchmark::State& state) {
   for (auto _ : state) session->step(1.0f / 60);
   state.counters["x_real_time"] = benchmark::Counter(double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
-BENCHMARK(Stage3SectionFrame)->Arg(13)->Arg(14)->Arg(15)->Arg(17)->Arg(19)->Arg(26)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Stage3SectionFrame)->Arg(13)->Arg(14)->Arg(15)->Arg(17)->Arg(19)->Arg(26)->Arg(27)->Unit(benchmark::kMicrosecond);
 
 void Stage3SectionRender(benchmark::State& state) {
   te::GlWindow window;
@@ -153,7 +153,7 @@ void Stage3SectionRender(benchmark::State& state) {
   }
   state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
-BENCHMARK(Stage3SectionRender)->Arg(13)->Arg(14)->Arg(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(Stage3SectionRender)->Arg(13)->Arg(14)->Arg(15)->Arg(17)->Arg(19)->Arg(26)->Arg(27)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
