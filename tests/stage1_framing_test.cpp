@@ -71,12 +71,14 @@ TEST(StageFraming, ThePlayerStandsTallTheLaneAheadShowsAndNoTouchButtonCoversHim
   } sizes[] = {{844, 390}, {2400, 1080}, {1280, 720}, {1024, 768}};
   // Stage 1: the start, the box yard, the dog's yard (the wide framing), the
   // warehouse, the building site (wide), the culvert (down, then under the
-  // street), the garages, the heights' hoist and their lift. Stage 3: the fence,
+  // street), the garages, the depot's yard and its back yard, the heights' hoist
+  // and their lift. Stage 3: the fence,
   // the walkway over the kennel, the canal's floor (3 below the bank), the pump
   // house's yard, the river bank.
   const std::pair<const char*, int> checkpoints[] = {{"1", 0},  {"1", 2},  {"1", 3},  {"1", 4},  {"1", 7},
-                                                     {"1", 20}, {"1", 21}, {"1", 9},  {"1", 24}, {"1", 25},
-                                                     {"3", 10}, {"3", 12}, {"3", 13}, {"3", 14}, {"3", 15}};
+                                                     {"1", 20}, {"1", 21}, {"1", 9},  {"1", 22}, {"1", 23},
+                                                     {"1", 24}, {"1", 25}, {"3", 10}, {"3", 12}, {"3", 13},
+                                                     {"3", 14}, {"3", 15}};
   for (const Size& s : sizes) {
     for (auto [scene, n] : checkpoints) {
       SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " at checkpoint " + std::to_string(n) +
