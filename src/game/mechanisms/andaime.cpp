@@ -135,7 +135,8 @@ void Andaime::swing(float dt) {
   if (k >= 1) swing_ = Swing::Done;
 }
 
-// Each run ends on its own timer, which is not the one its plate zeroes.
+// Each run ends on its own timer (with the class-level plates, not the one its
+// plate zeroes).
 void Andaime::runEnds(Axes a) {
   if (a.t1 >= 7) {
     a.posz = false;
