@@ -407,6 +407,10 @@ INSTANTIATE_TEST_SUITE_P(
         // aboard: ridden without the box, the dock's gate stays shut; with the box
         // on its plate he goes on.
         FromCheckpoint{"depot_guard_walked_into", 22, "0.2 hold D\n", FromCheckpoint::Dies, 0},
+        // A mistake there is cheap: seen, run back, and the marker ends his chase
+        // short of the checkpoint; he goes back to his post.
+        FromCheckpoint{"depot_guard_seen_and_run_from", 22, "0.2 hold D\n3.3 release D\n3.35 hold A\n",
+                       FromCheckpoint::Blocked, 0, 15},
         FromCheckpoint{"depot_lift_without_the_box", 22,
                        "0.2 hold D\n1.85 release D\n2.1 press Return\n4.3 hold D\n11.4 release D\n11.6 hold A\n"
                        "12.3 release A\n19.3 hold D\n",
