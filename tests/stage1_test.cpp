@@ -465,6 +465,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The lift comes up as the crane's cable swings down over its landing:
         // who steps off at once is killed; who waits steps off once it is up.
         FromCheckpoint{"lift_stepped_off_at_once", 25, "0.2 hold D\n", FromCheckpoint::Dies, 0},
+        // A second cable, on the lift's start, hangs over the higher roof's edge
+        // as he comes to its wall: who climbs at once meets it at the top.
+        FromCheckpoint{"roof_climbed_under_the_cable", 25, "0.2 hold D\n2.5 release D\n8.0 hold D\n9.9 hold Space\n",
+                       FromCheckpoint::Dies, 0},
         // The yard's big box pushed to the curb opens the door over the wall and
         // is the step under it: walked against, it is no stair.
         FromCheckpoint{"yard_box_walked_against", 25, LIFT, FromCheckpoint::Blocked, 0, 48, 35},
