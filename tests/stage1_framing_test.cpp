@@ -1,6 +1,7 @@
 // The stages' framing as the screen shows it: the camera follows the screen's
 // shape, so that on a phone held sideways the player stands tall enough, the
-// lane ahead of him shows, and no touch button covers him.
+// lane ahead of him shows, and no touch button covers him; the truck cut
+// scene's camera follows it too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -215,3 +216,40 @@ TEST(StageFraming, TheDuskSkyShowsOverTheStreet) {
 }
 
 }  // namespace
+
+// The truck cut scene framed by the screen's shape: settled over the
+// roadside, every screen shows the same road across at the player's depth
+// (a phone held sideways larger, a 4:3 screen with more above and below),
+// with the truck and the player hiding in the grass in the picture.
+TEST(StageFraming, TheTruckSceneShowsTheSameRoadAcrossOnEveryScreen) {
+  float across = 0, tallAt16x9 = 0;
+  for (auto [w, h] : {std::pair<int, int>{1280, 720}, {844, 390}, {1024, 768}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Screen screen("2", w, h, 0);
+    testutil::Launch& run = *screen.run;
+    ASSERT_TRUE(run.started());
+    for (int i = 0; i < int(9.5 * 60); ++i) run.frame();
+    ASSERT_EQ(run.world().scenes().currentName(), "2");
+    te::Object* player = run.find("Jogador");
+    te::Object* truck = run.find("Caminhao");
+    ASSERT_TRUE(player && truck);
+    View v = viewOf(run.world(), float(w), float(h));
+    // The road's width on screen at the player's depth, in world units.
+    const te::Vec3 p = player->position();
+    const float span = 1.f / std::abs(v.pixel(p + te::Vec3(0.5f, 0, 0)).x - v.pixel(p - te::Vec3(0.5f, 0, 0)).x) * float(w);
+    const float tall = std::abs(v.pixel(p + te::Vec3(0, 1, 0)).y - v.pixel(p).y) / float(h);
+    if (w == 1280) {
+      across = span;
+      tallAt16x9 = tall;
+    } else {
+      EXPECT_NEAR(span, across, across * 0.01f) << "the same road across";
+    }
+    if (w == 844) {
+      EXPECT_GT(tall, tallAt16x9 * 1.15f) << "larger on the phone";
+    }
+    for (te::Vec3 at : {p, truck->position() + te::Vec3(-2.5f, 1, 0), truck->position() + te::Vec3(2.5f, 1, 0)}) {
+      te::Vec2 px = v.pixel(at);
+      EXPECT_TRUE(px.x > 0 && px.x < float(w) && px.y > 0 && px.y < float(h)) << "in the picture: " << at.x;
+    }
+  }
+}
