@@ -87,7 +87,10 @@ TEST(Stage1Playthrough, FromAFreshLaunchThroughEveryCheckpointToTheTruckScene) {
   double endMarked = -1, deathInStage = -1, truckScene = -1;
   float deathX = 0, vanX = 0;
   int framesInStage = 0;
-  while (!run.done()) {
+  // A script that can no longer reach a checkpoint its next section waits
+  // for would never quit: half an hour of play is far past the stage's end.
+  const double kLimit = 30 * 60;
+  while (!run.done() && run.now() < kLimit) {
     run.frame();
     std::string s = run.scene();
     if (scenes.empty() || scenes.back() != s) {
@@ -119,6 +122,7 @@ TEST(Stage1Playthrough, FromAFreshLaunchThroughEveryCheckpointToTheTruckScene) {
                                      << deathX;
   EXPECT_GT(deathX, vanX - 3.2f) << "the stage ends on the van (its ramp starts 2.2 before it)";
   EXPECT_NEAR(truckScene - deathInStage, 3.5, 0.1);
+  EXPECT_TRUE(run.done()) << "the script quits in the truck scene (it stopped at checkpoint " << Salvar::isave << ")";
 }
 
 // ---- how the level is built -------------------------------------------------
