@@ -122,6 +122,34 @@ TEST(Overlay, AGuardsNoiseAndHisWatchWhileHeIsAway) {
   }
 }
 
+// Stage 3's boatyard: the fire's rope and only it points at the scrapyard's
+// fires, the shed's rope at the door it hauls, and the dozing dog shows both
+// its wake-up reach and its hearing.
+TEST(Overlay, EachRopeDrivesWhatItPullsAndADozingDogShowsItsHearing) {
+  testutil::ScenarioRun run("overlay_ropes", "", "3");
+  ASSERT_TRUE(run.started());
+  run.world().find("Player")->setPosition(te::Vec3(354, 0.1f, 0));  // into the boatyard: its dog comes in
+  for (int i = 0; i < 3; ++i) run.frame();
+  overlay::Scene s = overlay::gather(run.world(), {});
+  const te::Vec3 fireRope = run.obj("Patio/Roldana/corda").position();
+  const te::Vec3 shedRope = run.obj("Estaleiro/Cordame/corda").position();
+  int toFires = 0, toDoor = 0;
+  for (const overlay::Mark* m : s.of(Kind::Drive)) {
+    if (m->label != "rope") continue;
+    if (m->lines[0].a == fireRope) ++toFires;
+    if (m->lines[0].a == shedRope) {
+      ++toDoor;
+      EXPECT_EQ(m->lines[0].b, run.obj("Estaleiro/Guincho").position());
+    }
+  }
+  EXPECT_EQ(toFires, 3);
+  EXPECT_EQ(toDoor, 1);
+  std::vector<float> dog;
+  for (const overlay::Mark* m : s.of(Kind::Wake))
+    if (m->at == run.obj("Estaleiro/Cao/ativa").position()) dog.push_back(m->radius);
+  EXPECT_EQ(dog, (std::vector<float>{2.5f, 13.f}));
+}
+
 namespace {
 
 class OverlayRender : public testutil::OffscreenSession<> {

@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "game/mechanisms/ativador.h"
 #include "game/mechanisms/ativar_botao.h"
+#include "game/mechanisms/local_corda.h"
 #include "game/mechanisms/obj_morte.h"
 #include "game/player/jogador.h"
 #include "game/progress/salvar.h"
@@ -166,14 +167,25 @@ Scene gather(te::World& w, const std::vector<te::PhysicsWorld::RayRecord>& rays)
     drive(s, p->object(), p->portao, "plate");
     if (p->caixa2) drive(s, *p->caixa2, p->portao, "plate");
   }
-  // The rope: its pull lights stage 3's fires.
-  for (Jogador* j : liveOf<Jogador>(w))
-    if (j->cordaobj)
-      for (Faze3* f : liveOf<Faze3>(w))
-        for (te::Object* fire : {f->objfogo, f->objfogo2, f->objfogo3}) drive(s, *j->cordaobj, fire, "rope");
+  // The ropes: the fire's lights stage 3's fires (any pull, where the script
+  // names no rope: the player's); a spot's own rope hauls what its animator moves.
+  for (Faze3* f : liveOf<Faze3>(w)) {
+    std::vector<te::Object*> ropes;
+    if (f->corda) ropes.push_back(f->corda);
+    else
+      for (Jogador* j : liveOf<Jogador>(w))
+        if (j->cordaobj) ropes.push_back(j->cordaobj);
+    for (te::Object* rope : ropes)
+      for (te::Object* fire : {f->objfogo, f->objfogo2, f->objfogo3}) drive(s, *rope, fire, "rope");
+  }
+  for (LocalCorda* l : liveOf<LocalCorda>(w))
+    if (l->corda && l->anim) drive(s, *l->corda, &l->anim->object(), "rope");
 
-  for (IaCachorro* d : liveOf<IaCachorro>(w))
+  for (IaCachorro* d : liveOf<IaCachorro>(w)) {
     reach(s, Kind::Wake, d->ativa ? *d->ativa : d->object(), d->mindist, "dog wakes");
+    // A dozing dog hears farther while it listens.
+    if (d->sono > 0 && d->ouve > 0) reach(s, Kind::Wake, d->ativa ? *d->ativa : d->object(), d->ouve, "dog hears");
+  }
   for (IaHumano* h : liveOf<IaHumano>(w)) {
     // Gone to look at a noise, he watches only round himself.
     const bool away = h->ouvindo || h->volta;
