@@ -374,6 +374,29 @@ TEST(AudioMixer, WithoutADeviceClipsAreRenderedOnlyWhenMixed) {
   EXPECT_TRUE(lazy == ahead);
 }
 
+// The library holds the clips the world's sounds name: a load lets go of the
+// others and keeps (without rendering again) those the new scene names too.
+TEST(AudioMixer, ALoadLetsGoOfTheClipsNoSoundNamesAndKeepsTheRest) {
+  te::SoundLibrary lib;
+  auto world = testutil::makeWorld();
+  auto& audio = world->addSystem(std::make_unique<te::AudioSystem>(te::AudioBackend::Null, &lib));
+  const std::string street = soundScene({{"A", "passos_terra", true, 1, true}, {"B", "motor_portao", true, 1, true}});
+  testutil::loadText(*world, street, "street");
+  world->frame(1.0f / 60);
+  pull(audio, 480);
+  ASSERT_EQ(lib.renderedCount(), 2);
+  const std::shared_ptr<const te::Pcm> steps = lib.clip("passos_terra");
+
+  testutil::loadText(*world, street, "street");  // a restart
+  world->frame(1.0f / 60);
+  EXPECT_EQ(lib.renderedCount(), 2);
+
+  testutil::loadText(*world, soundScene({{"C", "passos_terra", true, 1, false}}), "yard");
+  world->frame(1.0f / 60);
+  EXPECT_EQ(lib.renderedCount(), 1) << "the gate's motor is let go";
+  EXPECT_EQ(lib.clip("passos_terra"), steps) << "the footsteps are kept, not rendered again";
+}
+
 TEST(AudioMixer, SoundWithoutAudioSystemStillTracksItsState) {
   auto world = testutil::makeWorld();
   testutil::loadText(*world, soundScene({{"A", "pulo", false}}));

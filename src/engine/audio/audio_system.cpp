@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "engine/audio/audio.h"
 #include "engine/audio/sound_library.h"
@@ -126,9 +127,17 @@ std::shared_ptr<Voice> AudioSystem::voiceFor(const Sound& s, bool& waiting) {
 }
 
 void AudioSystem::prepare(const Sound& s) {
+  prepared_ = true;
   // Only a device needs the clip ready before its first play: the library's
   // thread renders it from the scene's load on.
   if (device_ != 0 && !s.clip.empty()) library_->request(s.clip);
+}
+
+void AudioSystem::forgetUnnamedClips(World& world) {
+  std::set<std::string> named;
+  for (Component* c : world.ofType<Sound>()) named.insert(static_cast<Sound*>(c)->clip);
+  for (const Active& a : active_) named.insert(a.clip);
+  library_->keepOnly(named);
 }
 
 void AudioSystem::soundSwitched(Sound& s) {
@@ -197,6 +206,10 @@ void AudioSystem::publish(World& world) {
     adoptLiveSounds(world);
   }
   applySwitches();
+  if (prepared_) {
+    prepared_ = false;
+    forgetUnnamedClips(world);
+  }
   MixSnapshot snap;
   snap.listenerVolume = world.app().suspended ? 0.f : world.app().listenerVolume;
   snap.voices.reserve(active_.size() + stopping_.size());

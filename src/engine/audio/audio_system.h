@@ -62,7 +62,10 @@ class AudioSystem : public System {
 
   // Called by the sound parts when they go live or stop being live.
   void soundSwitched(Sound& s);
-  void prepare(const Sound& s);  // has the clip rendered ahead of its first play
+  // Has the clip rendered ahead of its first play. After the sounds of a
+  // load are prepared, the library lets go of the clips no sound in the
+  // world names any more (at the next hand-over).
+  void prepare(const Sound& s);
 
  private:
   struct Active {
@@ -92,6 +95,8 @@ class AudioSystem : public System {
   std::vector<Sound*> switched_;     // switched on or off since the last hand-over
   std::vector<std::string> reported_;  // clips whose fault was printed
   bool adopted_ = false;
+  bool prepared_ = false;  // sounds were prepared since the last hand-over
+  void forgetUnnamedClips(World& world);
   uint32_t device_ = 0;
   std::string deviceError_;
   std::string driver_;

@@ -162,6 +162,16 @@ void SoundLibrary::clear() {
   queue_.clear();
 }
 
+void SoundLibrary::keepOnly(const std::set<std::string>& keep) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (!keep.count(it->first) && !it->second->rendering)
+      it = entries_.erase(it);  // a queued name no longer found is passed over
+    else
+      ++it;
+  }
+}
+
 int SoundLibrary::renderedCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   int n = 0;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,9 @@ class SoundLibrary {
   // Forgets every parsed recipe and rendered clip (a render under way finishes
   // into the forgotten entry).
   void clear();
+  // Forgets the clips not named in `keep` (the samples of a voice still
+  // playing one stay with the voice until it ends). A render under way is kept.
+  void keepOnly(const std::set<std::string>& keep);
 
   // Clip names are plain: letters, digits, '_' and '-'.
   static bool plainClipName(const std::string& name);
