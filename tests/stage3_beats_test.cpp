@@ -294,6 +294,31 @@ TEST(Stage3Beats, TheQuaysDitchIsLeftWhenTheWatchmanHasWalkedBack) {
   }
 }
 
+// The penned dog by the boatyard's gate dozes as the shed's dog does and
+// shows the rule where it costs nothing: walked past while it sleeps it lies
+// on; while it listens it gets up and runs at him, and its pen holds it.
+TEST(Stage3Beats, ThePennedDogShowsTheDozeWhereItCostsNothing) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool wakes;
+  };
+  const Case cases[] = {
+      {"walks_while_it_sleeps", "0.5 hold D\n1.5 release D\n", false},
+      {"walks_while_it_listens", "6.5 hold D\n7.5 release D\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FromCheckpoint s(std::string("pen_") + c.name, 17, c.script);
+    te::Object& dog = s.obj("Estaleiro/CaoPreso/corpo");
+    const te::Vec3 lay = dog.position();
+    ASSERT_TRUE(s.survives(11));
+    const float lunge = te::distance(dog.position(), lay);
+    EXPECT_EQ(lunge > 0.5f, c.wakes) << "moved " << lunge;
+    EXPECT_GT(dog.position().z, 1.4f) << "inside its pen";
+  }
+}
+
 // The shed's rope is pulled while its dog sleeps: a pull that runs into its
 // listening wakes it, and it comes out under the rising door; pulled as it
 // lies down, the door is up by the time it listens again, and the loft takes
