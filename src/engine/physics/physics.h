@@ -29,7 +29,7 @@ struct Constraints {
 // directly: the body is teleported there before the next step (a dynamic body
 // keeps its velocity). Fields written directly take effect at the next step,
 // the setters at once.
-class RigidBody : public Component {
+class RigidBody final : public Component {
  public:
   // Scene data.
   float mass = 1.0f;

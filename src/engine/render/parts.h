@@ -11,7 +11,7 @@
 namespace te {
 
 // A procedural mesh with a simple material.
-class Mesh : public Component {
+class Mesh final : public Component {
  public:
   std::string shape = "box";  // box, capsule, sphere, cylinder, plane
   Vec3 size{1.f};             // box extents; capsule/cylinder: (diameter, height, diameter); plane: (x, -, z)

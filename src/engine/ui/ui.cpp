@@ -190,8 +190,8 @@ UiDrawList collectUi(World& w) {
     if (!o->activeInHierarchy()) continue;
     for (auto& c : o->components()) {
       if (!c->live()) continue;
-      if (auto* img = dynamic_cast<const Image*>(c.get())) out.images.push_back(img);
-      else if (auto* label = dynamic_cast<const TextLabel*>(c.get())) out.labels.push_back(label);
+      if (auto* img = componentAs<Image>(c.get())) out.images.push_back(img);
+      else if (auto* label = componentAs<TextLabel>(c.get())) out.labels.push_back(label);
     }
   }
   std::stable_sort(out.images.begin(), out.images.end(),

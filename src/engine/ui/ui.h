@@ -19,7 +19,7 @@ class World;
 // factor blends the width and height ratios: match 0 follows the width,
 // 1 the height (geometric blend in between). Without a canvas one layout
 // pixel is one screen pixel.
-class Canvas : public Component {
+class Canvas final : public Component {
  public:
   Vec2 referenceResolution{1280.f, 720.f};
   float match = 0.f;
@@ -40,7 +40,7 @@ Vec2 canvasOffsetOf(const Component& c);
 // An on-screen image: a rectangle centred at `anchor` × screen size +
 // `position` × canvas scale, `size` layout pixels at scale 1, scaled by the
 // object's local scale.
-class Image : public Component {
+class Image final : public Component {
  public:
   Vec2 position{0.f};
   Vec2 anchor{0.f};              // 0..1 of the screen: (0,0) bottom-left, (1,0) bottom-right
@@ -62,7 +62,7 @@ class Image : public Component {
   bool contains(Vec2 point, float screenW, float screenH) const;
 };
 
-class TextLabel : public Component {
+class TextLabel final : public Component {
  public:
   std::string text;
   Vec2 position{0.f};
@@ -95,7 +95,7 @@ std::string inLetterCase(const std::string& text, const std::string& letterCase)
 
 // Calls the bound handler when a tap or click is released inside the
 // rectangle of the object's Image.
-class Button : public Component {
+class Button final : public Component {
  public:
   Object* target = nullptr;       // the object holding the handler's component
   std::string component;          // its type name
