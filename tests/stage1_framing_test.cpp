@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/session.h"
 #include "engine/platform/preferences.h"
@@ -148,71 +150,182 @@ TEST(Stage1Framing, TheFieldOfViewFollowsTheScreensShapeWithinItsLimits) {
   EXPECT_EQ(e.fieldOfViewFor(45, 0, depth), 45) << "no screen yet: as written";
 }
 
+// How high, in degrees over the view's axis, anything drawn reaches into the
+// top of the view with the player standing at x (and what it is), after 20
+// frames there: the skyline layers' tallest roofs (mean height, its variation
+// and the roof cap) straight ahead and, with `meshes`, every mesh in view (one
+// counts only if its lowest point is under the top edge: a sign wholly above
+// is unseen).
+struct Rise {
+  float highest = -90, top = 0, edge = 0;
+  std::string worst;
+};
+Rise riseIntoTheTop(testutil::Launch& run, int w, int h, float x, float band, bool meshes) {
+  run.player()->setPosition(te::Vec3(x, 0.1f, 0));
+  for (int i = 0; i < 20; ++i) run.frame();
+  te::Camera* cam = nullptr;
+  for (const auto& o : run.world().objects())
+    if (auto* c = o->get<te::Camera>(); c && o->activeInHierarchy() && (!cam || c->depth > cam->depth)) cam = c;
+  Rise r;
+  if (!cam) {
+    ADD_FAILURE() << "no live camera";
+    return r;
+  }
+  const te::Object& eye = cam->object();
+  const te::Vec3 at = eye.position(), fwd = eye.forward(), up = eye.transformDirection(te::Vec3(0, 1, 0)),
+                 right = glm::cross(fwd, up);
+  r.edge = cam->fieldOfView / 2;
+  r.top = r.edge - band;
+  const float side = glm::degrees(std::atan(std::tan(glm::radians(cam->fieldOfView / 2)) * float(w) / float(h)));
+  for (const auto& o : run.world().objects()) {
+    auto* m = o->get<te::Mesh>();
+    if (!meshes || !m || !o->activeInHierarchy()) continue;
+    const te::Mat4 world = o->worldMatrix();
+    // Points along the top and bottom edges of the mesh's box, front and back.
+    float high = -90, low = 90;
+    for (float yf : {-0.5f, 0.5f})
+      for (float zf : {-0.5f, 0.5f})
+        for (int k = 0; k <= 8; ++k) {
+          te::Vec3 local(-0.5f + k / 8.f, yf, zf);
+          te::Vec3 p = te::Vec3(world * te::Vec4(local * m->size, 1.f)) - at;
+          float ahead = glm::dot(p, fwd);
+          if (ahead <= 0.1f) continue;
+          if (std::abs(glm::degrees(std::atan2(glm::dot(p, right), ahead))) > side) continue;
+          float rise = glm::degrees(std::atan2(glm::dot(p, up), ahead));
+          high = std::max(high, rise);
+          low = std::min(low, rise);
+        }
+    if (low < r.edge && high > r.highest) {
+      r.highest = high;
+      r.worst = o->path();
+    }
+  }
+  const te::RenderSettings* look = te::renderSettingsOf(run.world());
+  if (!look) {
+    ADD_FAILURE() << "no render settings";
+    return r;
+  }
+  for (const te::SkylineLayer& l : look->sky.skyline) {
+    te::Vec3 p = te::Vec3(at.x, look->sky.base + l.height * (1.18f + l.variation), l.z) - at;
+    float rise = glm::degrees(std::atan2(glm::dot(p, up), glm::dot(p, fwd)));
+    if (rise > r.highest) {
+      r.highest = rise;
+      r.worst = "the skyline layer at z " + std::to_string(l.z);
+    }
+  }
+  return r;
+}
+
 // The street at dusk shows its sky: along block 1, at the wide screen and at a
 // phone's, nothing drawn rises into the top 3 degrees of the view, so the
 // gradient, the moon and the skyline layers (drawn where no surface is) are
 // seen above the roofs.
 TEST(StageFraming, TheDuskSkyShowsOverTheStreet) {
-  const float margin = 3.f;  // degrees under the top edge
   for (auto [w, h] : {std::pair<int, int>{1280, 720}, {844, 390}}) {
     Screen screen("1", w, h, 0);
     testutil::Launch& run = *screen.run;
     ASSERT_TRUE(run.started());
     for (float x : {2.f, 16.f, 30.f, 46.f, 62.f}) {
       SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " with the player at x " + std::to_string(x));
-      run.player()->setPosition(te::Vec3(x, 0.1f, 0));
-      for (int i = 0; i < 20; ++i) run.frame();
-      te::Camera* cam = nullptr;
-      for (const auto& o : run.world().objects())
-        if (auto* c = o->get<te::Camera>(); c && o->activeInHierarchy() && (!cam || c->depth > cam->depth)) cam = c;
-      ASSERT_NE(cam, nullptr);
-      const te::Object& eye = cam->object();
-      const te::Vec3 at = eye.position(), fwd = eye.forward(), up = eye.transformDirection(te::Vec3(0, 1, 0)),
-                     right = glm::cross(fwd, up);
-      const float top = cam->fieldOfView / 2 - margin;
-      const float side = glm::degrees(std::atan(std::tan(glm::radians(cam->fieldOfView / 2)) * float(w) / float(h)));
-      std::string worst;
-      float highest = -90;
-      for (const auto& o : run.world().objects()) {
-        auto* m = o->get<te::Mesh>();
-        if (!m || !o->activeInHierarchy()) continue;
-        const te::Mat4 world = o->worldMatrix();
-        // Points along the top and bottom edges of the mesh's box, front and
-        // back: it covers the band if it reaches over the band's foot and its
-        // lowest point is under the view's top (a sign wholly above is unseen).
-        float high = -90, low = 90;
-        for (float yf : {-0.5f, 0.5f})
-          for (float zf : {-0.5f, 0.5f})
-            for (int k = 0; k <= 8; ++k) {
-              te::Vec3 local(-0.5f + k / 8.f, yf, zf);
-              te::Vec3 p = te::Vec3(world * te::Vec4(local * m->size, 1.f)) - at;
-              float ahead = glm::dot(p, fwd);
-              if (ahead <= 0.1f) continue;
-              if (std::abs(glm::degrees(std::atan2(glm::dot(p, right), ahead))) > side) continue;
-              float rise = glm::degrees(std::atan2(glm::dot(p, up), ahead));
-              high = std::max(high, rise);
-              low = std::min(low, rise);
-            }
-        if (low < cam->fieldOfView / 2 && high > highest) {
-          highest = high;
-          worst = o->path();
-        }
-      }
-      // The skyline layers' tallest roofs (mean height, its variation and the roof cap), straight ahead.
-      const te::RenderSettings* look = te::renderSettingsOf(run.world());
-      ASSERT_NE(look, nullptr);
-      for (const te::SkylineLayer& l : look->sky.skyline) {
-        te::Vec3 p = te::Vec3(at.x, look->sky.base + l.height * (1.18f + l.variation), l.z) - at;
-        float rise = glm::degrees(std::atan2(glm::dot(p, up), glm::dot(p, fwd)));
-        if (rise > highest) {
-          highest = rise;
-          worst = "the skyline layer at z " + std::to_string(l.z);
-        }
-      }
-      EXPECT_LT(highest, top) << worst << " rises to " << highest << " degrees over the view's axis; the top edge is at "
-                              << cam->fieldOfView / 2;
+      Rise r = riseIntoTheTop(run, w, h, x, 3.f, true);
+      EXPECT_LT(r.highest, r.top) << r.worst << " rises to " << r.highest << " degrees over the view's axis; the top edge is at "
+                                  << r.edge;
     }
   }
+}
+
+// The share of the top of the view that shows the sky (or the skyline drawn on
+// it) with the player standing at x, after 20 frames there: rays from the eye
+// through `columns` points across the view, `band` degrees under its top edge,
+// each stopped by any solid mesh's box in the way (see-through ones, a fence's
+// wire, a tarp, let the sky through; other shapes count as their boxes).
+float skyShare(testutil::Launch& run, int w, int h, float x, float band, std::string& blocker) {
+  run.player()->setPosition(te::Vec3(x, 0.1f, 0));
+  for (int i = 0; i < 20; ++i) run.frame();
+  te::Camera* cam = nullptr;
+  for (const auto& o : run.world().objects())
+    if (auto* c = o->get<te::Camera>(); c && o->activeInHierarchy() && (!cam || c->depth > cam->depth)) cam = c;
+  if (!cam) {
+    ADD_FAILURE() << "no live camera";
+    return 0;
+  }
+  const te::Object& eye = cam->object();
+  const te::Vec3 at = eye.position(), fwd = eye.forward(), up = eye.transformDirection(te::Vec3(0, 1, 0)),
+                 right = glm::cross(fwd, up);
+  const float tanTop = std::tan(glm::radians(cam->fieldOfView / 2 - band));
+  const float tanSide = std::tan(glm::radians(cam->fieldOfView / 2)) * float(w) / float(h);
+  struct Solid {
+    te::Mat4 toLocal;
+    te::Vec3 half;
+    std::string path;
+  };
+  std::vector<Solid> solids;
+  for (const auto& o : run.world().objects()) {
+    auto* m = o->get<te::Mesh>();
+    if (!m || !o->activeInHierarchy() || m->color.a < 1.f) continue;
+    solids.push_back({glm::inverse(o->worldMatrix()), m->size * 0.5f, o->path()});
+  }
+  const int columns = 48;
+  int open = 0;
+  std::map<std::string, int> hits;
+  for (int c = 0; c < columns; ++c) {
+    const float tanH = tanSide * (-1.f + (2.f * c + 1.f) / columns);
+    const te::Vec3 dir = fwd + up * tanTop + right * tanH;
+    bool covered = false;
+    for (const Solid& sd : solids) {
+      // The ray in the box's own frame, then the slab test against its extents.
+      te::Vec3 o(sd.toLocal * te::Vec4(at, 1.f)), d(sd.toLocal * te::Vec4(dir, 0.f));
+      float t0 = 0, t1 = cam->farPlane;
+      for (int k = 0; k < 3 && t0 <= t1; ++k) {
+        if (std::abs(d[k]) < 1e-9f) {
+          if (std::abs(o[k]) > sd.half[k]) t1 = -1;
+          continue;
+        }
+        float a = (-sd.half[k] - o[k]) / d[k], b = (sd.half[k] - o[k]) / d[k];
+        t0 = std::max(t0, std::min(a, b));
+        t1 = std::min(t1, std::max(a, b));
+      }
+      if (t0 <= t1) {
+        covered = true;
+        ++hits[sd.path];
+        break;
+      }
+    }
+    if (!covered) ++open;
+  }
+  int most = 0;
+  for (const auto& [path, n] : hits)
+    if (n > most) most = n, blocker = path;
+  return float(open) / columns;
+}
+
+// Past the garages the night sky shows too: along the depot and the heights,
+// wherever the player stands in the open, at both screens, at least half of
+// the top of the view is sky over the backdrop's sheds, containers, trains and
+// houses. The skyline layers stand under the top edge (as over the street).
+// The depot's hall (under its roof) and the scaffolding (the building under
+// repair stands right behind it) are the places where he is shut in.
+TEST(StageFraming, TheNightSkyShowsOverTheDepotAndTheHeights) {
+  const std::pair<int, std::vector<float>> stretches[] = {{22, {557.f, 566.f, 578.f}},
+                                                          {23, {637.f, 646.f, 660.f, 676.f, 697.f}},
+                                                          {24, {703.f, 712.f}},
+                                                          {25, {775.f, 808.f, 816.f, 834.f, 846.f}}};
+  for (auto [w, h] : {std::pair<int, int>{1280, 720}, {844, 390}})
+    for (const auto& [checkpoint, xs] : stretches) {
+      Screen screen("1", w, h, checkpoint);
+      testutil::Launch& run = *screen.run;
+      ASSERT_TRUE(run.started());
+      for (float x : xs) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " from checkpoint " + std::to_string(checkpoint) +
+                     " with the player at x " + std::to_string(x));
+        std::string blocker;
+        float share = skyShare(run, w, h, x, 1.5f, blocker);
+        EXPECT_GE(share, 0.5f) << "the sky shows over " << share * 100 << "% of the view's top; most of the rest is "
+                               << blocker;
+        Rise r = riseIntoTheTop(run, w, h, x, 3.f, false);
+        EXPECT_LT(r.highest, r.top) << r.worst << " rises to " << r.highest << " degrees over the view's axis";
+      }
+    }
 }
 
 }  // namespace
