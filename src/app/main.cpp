@@ -4,10 +4,8 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "app/windowed.h"
-#include "engine/core/memory.h"
 
 int main(int argc, char** argv) {
-  te::tuneAllocator();
   tressidor::Options options;
   std::string error;
   if (!tressidor::parseOptions(argc, argv, options, error)) {

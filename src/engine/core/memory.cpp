@@ -8,17 +8,10 @@
 
 namespace te {
 
-void tuneAllocator() {
-#if defined(__GLIBC__)
-  // Blocks of 128 KiB and more (sound renders, mesh data, the driver's
-  // buffers) get pages of their own, given back when freed. Left alone, glibc
-  // raises this bound to the largest block freed so far, and from then on
-  // keeps such blocks in the heap, where a freed one stays resident.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-#endif
-}
-
+// glibc's own thresholds are left as they are: a fixed low bound for giving
+// large blocks pages of their own saved about 3 MB in a stage-1 run but put
+// every frame's larger driver buffers through mmap and munmap, and the frame
+// took 15-20% longer at "Low".
 void returnFreeMemory() {
 #if defined(__GLIBC__)
   malloc_trim(0);

@@ -2,7 +2,6 @@
 
 namespace te {
 
-void tuneAllocator() {}
 void returnFreeMemory() {}
 
 }  // namespace te
