@@ -234,7 +234,7 @@ TEST_P(Stage1Sections, PlayedFromTheirCheckpoint) {
   EXPECT_LT(te::distance(run.player()->position(), marker), 0.3f) << "the stage starts at the checkpoint";
   if (c.outcome == FromCheckpoint::Passes) {
     double died = -1;
-    double reached = run.until(60, [&] {
+    double reached = run.until(90, [&] {
       if (!Jogador::vivo && died < 0 && !AtivarBotao::fimdecena) died = run.now();
       return c.reaches == 10 ? run.scene() == "2" : Salvar::placeInPlay(Salvar::isave) >= Salvar::placeInPlay(c.reaches);
     });
@@ -277,6 +277,15 @@ TEST_P(Stage1Sections, PlayedFromTheirCheckpoint) {
 // The depot's back yard from checkpoint 23, as far as the drop into the dog's
 // yard: the buzzer rung while the lift is up, the ride, a second ring from the
 // gantry, the door past the foreman's post.
+// The depot from checkpoint 22 as far as the loading pit's door: the gate
+// guard drawn off by the buzzer, the alcove's box carried aboard the goods
+// lift and onto the dock's plate, the pit's big box pushed to its curb and
+// climbed.
+#define DEPOT_PIT                                                                                  \
+  "0.2 hold D\n1.85 release D\n2.1 press Return\n4.3 hold D\n11.4 release D\n11.5 hold RightShift\n"    \
+  "12.3 hold A\n13.7 release A\n19.3 hold D\n22.7 release D\n22.8 release RightShift\n24.6 hold D\n"  \
+  "24.7 press Space\n37.2 hold Space\n39.2 release Space\n"
+
 #define DEPOT_GANTRY                                                                             \
   "0.2 hold D\n1.7 release D\n6.5 press Return\n8.7 hold D\n18.0 release D\n18.2 press Return\n" \
   "20.3 hold D\n21.0 release D\n21.2 press Return\n23.4 hold D\n"
@@ -426,10 +435,18 @@ INSTANTIATE_TEST_SUITE_P(
                        "11.5 hold RightShift\n12.3 hold A\n13.7 release A\n19.3 hold D\n22.7 release D\n"
                        "22.8 release RightShift\n24.6 hold D\n24.7 press Space\n",
                        FromCheckpoint::Blocked, 0, 68.3f, 45},
-        FromCheckpoint{"depot_box_on_the_lift_and_the_pits_big_box_climbed", 22,
-                       "0.2 hold D\n1.85 release D\n2.1 press Return\n4.3 hold D\n11.4 release D\n"
-                       "11.5 hold RightShift\n12.3 hold A\n13.7 release A\n19.3 hold D\n22.7 release D\n"
-                       "22.8 release RightShift\n24.6 hold D\n24.7 press Space\n37.2 hold Space\n39.2 release Space\n",
+        // Past the pit's door the yard is open over the coal hoist's hatch, 3.2
+        // deep: walked into, it holds him; jumped, the hoist's hanging load cuts
+        // the jump short and he falls in all the same. The way out is the load,
+        // which the rope at the far end of the coal store below lowers onto the
+        // hatch's floor: down the shaft, the rope pulled, back up the ladder, the
+        // load climbed and from its top the yard's edge.
+        FromCheckpoint{"depot_hatch_walked_into", 22, DEPOT_PIT, FromCheckpoint::Blocked, 0, 77.5f, 55},
+        FromCheckpoint{"depot_hatch_jumped", 22, DEPOT_PIT "39.25 press Space\n", FromCheckpoint::Blocked, 0, 77.5f, 55},
+        FromCheckpoint{"depot_box_on_the_lift_the_pits_big_box_and_the_hoists_rope", 22,
+                       DEPOT_PIT "40.0 release D\n40.1 hold A\n43.7 release A\n44.1 click 1040 300\n52.3 hold D\n"
+                       "55.3 release D\n55.4 hold W\n57.5 release W\n57.6 hold D\n58.2 hold Space\n59.7 release Space\n"
+                       "60.5 hold Space\n62.0 release Space\n",
                        FromCheckpoint::Passes, 23},
         // The foreman watches the back lift's top from the gantry: ridden while he
         // stands there, or with his buzzer rung so early that the ride comes up
