@@ -128,8 +128,21 @@ void SoundLibrary::work() {
   for (;;) {
     changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
     if (stopping_) return;
-    std::string name = std::move(queue_.front());
-    queue_.pop_front();
+    // The longest clip first: it needs the most scratch, and renders while the
+    // library holds the fewest clips (and a scene's music and ambience, the
+    // long ones, play from its start).
+    auto next = queue_.begin();
+    double longest = -1;
+    for (auto q = queue_.begin(); q != queue_.end(); ++q) {
+      auto found = entries_.find(*q);
+      const double length = found != entries_.end() && found->second->parsed ? recipeLength(found->second->recipe) : 0;
+      if (length > longest) {
+        longest = length;
+        next = q;
+      }
+    }
+    std::string name = std::move(*next);
+    queue_.erase(next);
     auto it = entries_.find(name);
     if (it == entries_.end()) continue;  // forgotten meanwhile
     std::shared_ptr<Entry> e = it->second;
