@@ -174,8 +174,9 @@ void renderParticles(benchmark::State& state) {
 }
 
 // Stage 1 at a checkpoint (0 the dusk street, 4 the warehouse, 21 the
-// culvert under the street, 9 the garages, 22 the depot's yard, 24 the
-// heights' hoist and scaffold) with the player running right, at the quality
+// culvert under the street, 9 the garages, 22 the depot's yard, 23 its back
+// yard, 24 the heights' hoist and scaffold, 25 the roofs and the van's yard)
+// with the player running right, at the quality
 // the settings menu applies from the saved choice, with the moon's shadows
 // off (the menu's start) or on: the game steps between the timed renders.
 void renderStage1(benchmark::State& state) {
@@ -237,7 +238,7 @@ void renderStage1(benchmark::State& state) {
 
 BENCHMARK(renderStage1)
     ->ArgNames({"quality", "checkpoint", "shadows"})
-    ->ArgsProduct({{0, 1}, {0, 4, 21, 9, 22, 24}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 4, 21, 9, 22, 23, 24, 25}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);
