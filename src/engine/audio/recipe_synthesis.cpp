@@ -240,15 +240,7 @@ class Source {
         // The pitch is held for blocks of 16 samples; sweeps and vibrato are slow beside that.
         double phase = phase_;
         for (size_t i = from; i < to; i += 16) {
-          double t = double(i) * inv;
-          double f;
-          if (l_.generator == SoundGenerator::Tone) {
-            f = l_.frequency;
-          } else {
-            double u = std::min(1.0, t / dur_);
-            f = l_.linearSweep ? l_.from + (l_.to - l_.from) * u : l_.from * std::pow(double(l_.to) / l_.from, u);
-          }
-          double dt = std::min(0.49, f * pitch_ * vibrato(t) * inv);
+          double dt = toneStep(double(i) * inv, inv);
           runOscillator<false>(l_.wave, out, i - from, std::min(to, i + 16) - from, phase, dt);
         }
         phase_ = phase;
@@ -284,6 +276,19 @@ class Source {
     pos_ = to;
   }
 
+  // A tone's or sweep's phase step per sample at time t (seconds into the
+  // event), held for a block of 16 samples: its pitch, bent and vibrated.
+  double toneStep(double t, double inv) {
+    double f;
+    if (l_.generator == SoundGenerator::Tone) {
+      f = l_.frequency;
+    } else {
+      double u = std::min(1.0, t / dur_);
+      f = l_.linearSweep ? l_.from + (l_.to - l_.from) * u : l_.from * std::pow(double(l_.to) / l_.from, u);
+    }
+    return std::min(0.49, f * pitch_ * vibrato(t) * inv);
+  }
+
   // Moves on `count` samples as next() would, without making them: the
   // oscillators only step their phases (noise and crackle are cheap to make).
   void skip(size_t count) {
@@ -305,15 +310,7 @@ class Source {
       case SoundGenerator::Tone:
       case SoundGenerator::Sweep:
         for (size_t i = from; i < to; i += 16) {
-          double t = double(i) * inv;
-          double f;
-          if (l_.generator == SoundGenerator::Tone) {
-            f = l_.frequency;
-          } else {
-            double u = std::min(1.0, t / dur_);
-            f = l_.linearSweep ? l_.from + (l_.to - l_.from) * u : l_.from * std::pow(double(l_.to) / l_.from, u);
-          }
-          step(phase_, std::min(0.49, f * pitch_ * vibrato(t) * inv), std::min(to, i + 16) - i);
+          step(phase_, toneStep(double(i) * inv, inv), std::min(to, i + 16) - i);
         }
         break;
       case SoundGenerator::Pad: {

@@ -127,6 +127,28 @@ bool rayShape(const btCollisionShape* shape, const btTransform& at, const btVect
   return hit;
 }
 
+// Every solid shape a broadphase proxy stands for, with its collider and its
+// world placement: a collider's own shape, or a body's one solid or each
+// child of its compound, in the compound's order.
+template <class Each>
+void eachSolid(const btBroadphaseProxy* proxy, Each each) {
+  auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  auto* ref = static_cast<const ActorRef*>(o->getUserPointer());
+  if (!ref) return;
+  const btTransform& at = o->getWorldTransform();
+  if (ref->collider) {
+    each(ref->collider, o->getCollisionShape(), at);
+    return;
+  }
+  const RigidBody::Impl& bi = *ref->body->impl();
+  if (bi.solids.size() == 1) {
+    each(bi.solids[0], o->getCollisionShape(), at);
+  } else if (bi.compound) {
+    for (int i = 0; i < bi.compound->getNumChildShapes() && i < int(bi.solids.size()); ++i)
+      each(bi.solids[size_t(i)], bi.compound->getChildShape(i), at * bi.compound->getChildTransform(i));
+  }
+}
+
 // A ray through the broadphase; each collider it reaches is tested exactly.
 struct RayQuery : btBroadphaseRayCallback {
   btVector3 from, dir;
@@ -151,21 +173,7 @@ struct RayQuery : btBroadphaseRayCallback {
     }
   }
   bool process(const btBroadphaseProxy* proxy) override {
-    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    auto* ref = static_cast<const ActorRef*>(o->getUserPointer());
-    if (!ref) return true;
-    const btTransform& at = o->getWorldTransform();
-    if (ref->collider) {
-      test(ref->collider, o->getCollisionShape(), at);
-      return true;
-    }
-    const RigidBody::Impl& bi = *ref->body->impl();
-    if (bi.solids.size() == 1) {
-      test(bi.solids[0], o->getCollisionShape(), at);
-    } else if (bi.compound) {
-      for (int i = 0; i < bi.compound->getNumChildShapes() && i < int(bi.solids.size()); ++i)
-        test(bi.solids[size_t(i)], bi.compound->getChildShape(i), at * bi.compound->getChildTransform(i));
-    }
+    eachSolid(proxy, [this](Collider* c, const btCollisionShape* shape, const btTransform& at) { test(c, shape, at); });
     return true;
   }
 };
@@ -198,22 +206,7 @@ struct NearestOf {
   void consider(const LaneBroadphase::Entry& e) {
     btScalar tmin = 1;
     if (!btRayAabb2(ray.from, ray.m_rayDirectionInverse, ray.m_signs, e.box, tmin, 0, ray.m_lambda_max)) return;
-    const btDbvtProxy* proxy = e.proxy;
-    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    auto* ref = static_cast<const ActorRef*>(o->getUserPointer());
-    if (!ref) return;
-    const btTransform& at = o->getWorldTransform();
-    if (ref->collider) {
-      test(ref->collider, o->getCollisionShape(), at);
-      return;
-    }
-    const RigidBody::Impl& bi = *ref->body->impl();
-    if (bi.solids.size() == 1) {
-      test(bi.solids[0], o->getCollisionShape(), at);
-    } else if (bi.compound) {
-      for (int i = 0; i < bi.compound->getNumChildShapes() && i < int(bi.solids.size()); ++i)
-        test(bi.solids[size_t(i)], bi.compound->getChildShape(i), at * bi.compound->getChildTransform(i));
-    }
+    eachSolid(e.proxy, [this](Collider* c, const btCollisionShape* shape, const btTransform& at) { test(c, shape, at); });
   }
 };
 
