@@ -32,10 +32,12 @@ bool within(const te::Object* o, const te::Object* root) {
 // The solid the player's body sinks more than 0.1 into, or null. His capsule
 // (radius 0.3, its axis from 0.2 to 1.4 over his root) is sampled along its
 // axis against every enabled, solid box collider of the world but his own.
+// Loose boxes ("caixa") are left out: a box he walks against by a ladder's top
+// is pushed or stepped onto by its own rules, not a solid the ladder puts him in.
 const te::Object* solidAround(te::World& w, const te::Object& player) {
   const te::Vec3 root = player.position();
   for (const auto& o : w.objects()) {
-    if (within(o.get(), &player) || !o->activeInHierarchy()) continue;
+    if (within(o.get(), &player) || !o->activeInHierarchy() || o->tag == "caixa") continue;
     for (te::BoxCollider* c : o->getAll<te::BoxCollider>()) {
       if (!c->enabled() || c->isTrigger) continue;
       for (float h = 0.2f; h <= 1.41f; h += 0.15f) {

@@ -439,14 +439,25 @@ INSTANTIATE_TEST_SUITE_P(
         // deep: walked into, it holds him; jumped, the hoist's hanging load cuts
         // the jump short and he falls in all the same. The way out is the load,
         // which the rope at the far end of the coal store below lowers onto the
-        // hatch's floor: down the shaft, the rope pulled, back up the ladder, the
-        // load climbed and from its top the yard's edge.
+        // hatch's floor: the hatch's coal box carried to its edge, down the shaft
+        // and pushed onto the store gate's plate, hopped over, the rope pulled, back
+        // over the box and up the ladder, the load climbed and from its top the
+        // yard's edge.
         FromCheckpoint{"depot_hatch_walked_into", 22, DEPOT_PIT, FromCheckpoint::Blocked, 0, 77.5f, 55},
         FromCheckpoint{"depot_hatch_jumped", 22, DEPOT_PIT "39.25 press Space\n", FromCheckpoint::Blocked, 0, 77.5f, 55},
-        FromCheckpoint{"depot_box_on_the_lift_the_pits_big_box_and_the_hoists_rope", 22,
-                       DEPOT_PIT "40.0 release D\n40.1 hold A\n43.7 release A\n44.1 click 1040 300\n52.3 hold D\n"
+        // The store's gate keeps the rope from whoever comes down without the
+        // hatch's coal box: he tries the rope's way as before and stays below.
+        FromCheckpoint{"depot_rope_sought_without_the_coal_box", 22,
+                       DEPOT_PIT "40.0 release D\n40.1 hold A\n43.4 release A\n43.9 click 1040 300\n52.3 hold D\n"
                        "55.3 release D\n55.4 hold W\n57.5 release W\n57.6 hold D\n58.2 hold Space\n59.7 release Space\n"
                        "60.5 hold Space\n62.0 release Space\n",
+                       FromCheckpoint::Blocked, 0, 77.5f, 65},
+        FromCheckpoint{"depot_box_on_the_lift_the_pits_big_box_and_the_hoists_rope", 22,
+                       DEPOT_PIT
+                       "39.75 release D\n40.3 hold RightShift\n41.1 hold A\n42.0 release A\n42.1 release RightShift\n"
+                       "42.4 hold A\n45.25 release A\n46.6 hold A\n46.65 press Space\n48.8 release A\n49.1 click 1040 300\n"
+                       "57.3 hold D\n58.2 press Space\n60.9 release D\n61.0 hold W\n63.1 release W\n63.2 hold D\n"
+                       "63.8 hold Space\n65.3 release Space\n66.1 hold Space\n67.6 release Space\n",
                        FromCheckpoint::Passes, 23},
         // The foreman watches the back lift's top from the gantry: ridden while he
         // stands there, or with his buzzer rung so early that the ride comes up
