@@ -362,7 +362,7 @@ class Source {
 // One of a layer's filters on one event, its cutoff swept over the event.
 struct EventFilter {
   EventFilter(const FilterSpec& s, double pitch, double dur)
-      : spec(s), dur(dur), start(s.cutoff * pitch), end((s.cutoffEnd > 0 ? s.cutoffEnd : s.cutoff) * pitch) {
+      : shape(s), dur(dur), start(s.cutoff * pitch), end((s.cutoffEnd > 0 ? s.cutoffEnd : s.cutoff) * pitch) {
     bq.set(s.kind, start, s.q);
   }
   // Samples [from, from + count) of the event, in place.
@@ -373,13 +373,13 @@ struct EventFilter {
       const size_t i = from + k;
       if (sweeps && (i & 31) == 0) {
         double u = std::min(1.0, double(i) / kAudioRate / dur);
-        f.set(spec.kind, start * std::pow(end / start, u), spec.q);
+        f.set(shape.kind, start * std::pow(end / start, u), shape.q);
       }
       x[k] = f.process(x[k]);
     }
     bq = f;
   }
-  FilterSpec spec;
+  FilterSpec shape;  // the filter as the layer gives it
   double dur, start, end;
   Biquad bq;
 };
